@@ -1,0 +1,117 @@
+// Operating-system services behind one interface, with one implementation for Win32
+// and one for POSIX. Everything above this layer reaches the OS only through env(),
+// so tests can replace the clock and sleeping (see ScopedEnv) without sleeping for real.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vs {
+
+struct LocalTime {
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+// Called on the thread that pumps the window's messages (the host's thread).
+using TimerCallback = void (*)(void *context, uint32_t timerId);
+
+class Env {
+public:
+    virtual ~Env() = default;
+
+    // Loads a library by full path; null on failure with the system error number in *error.
+    virtual void *LoadLibraryPath(const std::string &path, uint32_t *error) = 0;
+    // Null when the library has no such symbol.
+    virtual void *FindSymbol(void *library, const char *name) = 0;
+
+    // Posts (never sends) a window message. On POSIX the message goes to the in-process
+    // queue that hosts and tests pump (veloshell/posix_messages.h).
+    virtual bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) = 0;
+
+    // A hidden window owned by the calling thread, carrying timers whose callbacks run
+    // on that thread while it pumps messages. 0 on failure.
+    virtual uintptr_t CreateTimerWindow() = 0;
+    virtual void DestroyTimerWindow(uintptr_t window) = 0;
+    virtual bool StartTimer(uintptr_t window, uint32_t timerId, uint32_t periodMs, TimerCallback callback,
+                          void *context) = 0;
+    virtual void StopTimer(uintptr_t window, uint32_t timerId) = 0;
+
+    virtual LocalTime Now() = 0;
+    virtual void SleepMs(uint32_t ms) = 0;
+    virtual uint32_t ProcessId() = 0;
+
+    // Appends bytes to a file as the log writer does: an existing file is opened with full
+    // sharing, a missing one is created. False when the bytes could not be written.
+    virtual bool AppendFile(const std::string &path, const char *data, size_t size) = 0;
+    virtual bool FileExists(const std::string &path) = 0;
+    // Writes a whole file, replacing it. False on failure (read-only, locked, no folder).
+    virtual bool WriteWholeFile(const std::string &path, const std::string &bytes) = 0;
+
+    // A modal message dialog; blocks the calling thread until it is closed.
+    virtual void ShowMessageDialog(const std::string &text) = 0;
+
+    // The folder of the running executable, with its trailing separator.
+    virtual std::string ExecutableFolder() = 0;
+    // The separator between a folder and a file name: '\' on Windows, '/' on POSIX.
+    virtual char PathSeparator() = 0;
+};
+
+// The environment in use: the operating system's, unless a test installed another.
+Env &env();
+// The operating system's own environment.
+Env &SystemEnv();
+// Installs an environment (null restores the system's); returns the previous one.
+Env *SetEnv(Env *replacement);
+
+// An environment that forwards everything to another one; tests derive from it and
+// override what they fake (typically Now and SleepMs).
+class ForwardingEnv : public Env {
+public:
+    explicit ForwardingEnv(Env &target) : target_(target) {}
+    void *LoadLibraryPath(const std::string &path, uint32_t *error) override {
+        return target_.LoadLibraryPath(path, error);
+    }
+    void *FindSymbol(void *library, const char *name) override { return target_.FindSymbol(library, name); }
+    bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) override {
+        return target_.PostWindowMessage(window, message, wParam, lParam);
+    }
+    uintptr_t CreateTimerWindow() override { return target_.CreateTimerWindow(); }
+    void DestroyTimerWindow(uintptr_t window) override { target_.DestroyTimerWindow(window); }
+    bool StartTimer(uintptr_t window, uint32_t timerId, uint32_t periodMs, TimerCallback callback,
+                  void *context) override {
+        return target_.StartTimer(window, timerId, periodMs, callback, context);
+    }
+    void StopTimer(uintptr_t window, uint32_t timerId) override { target_.StopTimer(window, timerId); }
+    LocalTime Now() override { return target_.Now(); }
+    void SleepMs(uint32_t ms) override { target_.SleepMs(ms); }
+    uint32_t ProcessId() override { return target_.ProcessId(); }
+    bool AppendFile(const std::string &path, const char *data, size_t size) override {
+        return target_.AppendFile(path, data, size);
+    }
+    bool FileExists(const std::string &path) override { return target_.FileExists(path); }
+    bool WriteWholeFile(const std::string &path, const std::string &bytes) override {
+        return target_.WriteWholeFile(path, bytes);
+    }
+    void ShowMessageDialog(const std::string &text) override { target_.ShowMessageDialog(text); }
+    std::string ExecutableFolder() override { return target_.ExecutableFolder(); }
+    char PathSeparator() override { return target_.PathSeparator(); }
+
+protected:
+    Env &target_;
+};
+
+// Installs an environment for the lifetime of a scope.
+class ScopedEnv {
+public:
+    explicit ScopedEnv(Env *replacement) : previous_(SetEnv(replacement)) {}
+    ~ScopedEnv() { SetEnv(previous_); }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    Env *previous_;
+};
+
+} // namespace vs

@@ -1,0 +1,170 @@
+#include "platform/posix/message_queue.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "veloshell/posix_messages.h"
+
+namespace vs::posixq {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Timer {
+    uintptr_t window;
+    uint32_t id;
+    std::chrono::milliseconds period;
+    Clock::time_point due;
+    TimerCallback callback;
+    void *context;
+};
+
+struct TimerWindow {
+    uintptr_t id;
+    std::thread::id owner;
+};
+
+struct Queue {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<VsPosixMessage> messages;
+    std::vector<TimerWindow> windows;
+    std::vector<Timer> timers;
+    uintptr_t nextWindow = 0x7F000001;
+};
+
+Queue &queue() {
+    static Queue *q = new Queue; // lives until the process ends: hosts may pump after unloading
+    return *q;
+}
+
+bool OwnedByCaller(Queue &q, uintptr_t window) {
+    for (const TimerWindow &w : q.windows)
+        if (w.id == window) return w.owner == std::this_thread::get_id();
+    return false;
+}
+
+// Runs due timers of the calling thread's windows, without the queue lock held.
+void RunDueTimers() {
+    Queue &q = queue();
+    std::vector<Timer> due;
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        Clock::time_point now = Clock::now();
+        for (Timer &t : q.timers) {
+            if (t.due <= now && OwnedByCaller(q, t.window)) {
+                due.push_back(t);
+                t.due = now + t.period;
+            }
+        }
+    }
+    for (const Timer &t : due) {
+        // A timer killed by an earlier callback of this round does not run.
+        bool alive = false;
+        {
+            std::lock_guard<std::mutex> lock(q.mutex);
+            for (const Timer &live : q.timers)
+                if (live.window == t.window && live.id == t.id) alive = true;
+        }
+        if (alive) t.callback(t.context, t.id);
+    }
+}
+
+Clock::time_point NextDue(Queue &q, Clock::time_point limit) {
+    for (const Timer &t : q.timers)
+        if (OwnedByCaller(q, t.window) && t.due < limit) limit = t.due;
+    return limit;
+}
+
+} // namespace
+
+bool Post(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) {
+    Queue &q = queue();
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        q.messages.push_back(VsPosixMessage{window, message, wParam, lParam});
+    }
+    q.changed.notify_all();
+    return true;
+}
+
+uintptr_t CreateTimerWindow() {
+    Queue &q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    uintptr_t id = q.nextWindow++;
+    q.windows.push_back(TimerWindow{id, std::this_thread::get_id()});
+    return id;
+}
+
+void DestroyTimerWindow(uintptr_t window) {
+    Queue &q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    for (size_t i = 0; i < q.timers.size();)
+        if (q.timers[i].window == window) q.timers.erase(q.timers.begin() + static_cast<long>(i));
+        else ++i;
+    for (size_t i = 0; i < q.windows.size(); ++i)
+        if (q.windows[i].id == window) {
+            q.windows.erase(q.windows.begin() + static_cast<long>(i));
+            break;
+        }
+}
+
+bool SetTimer(uintptr_t window, uint32_t timerId, uint32_t periodMs, TimerCallback callback, void *context) {
+    Queue &q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    bool known = false;
+    for (const TimerWindow &w : q.windows) known = known || w.id == window;
+    if (!known || !callback) return false;
+    auto period = std::chrono::milliseconds(periodMs ? periodMs : 1);
+    for (Timer &t : q.timers)
+        if (t.window == window && t.id == timerId) {
+            t = Timer{window, timerId, period, Clock::now() + period, callback, context};
+            return true;
+        }
+    q.timers.push_back(Timer{window, timerId, period, Clock::now() + period, callback, context});
+    q.changed.notify_all();
+    return true;
+}
+
+void KillTimer(uintptr_t window, uint32_t timerId) {
+    Queue &q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    for (size_t i = 0; i < q.timers.size(); ++i)
+        if (q.timers[i].window == window && q.timers[i].id == timerId) {
+            q.timers.erase(q.timers.begin() + static_cast<long>(i));
+            return;
+        }
+}
+
+} // namespace vs::posixq
+
+extern "C" __attribute__((visibility("default"))) int vs_posix_get_message(VsPosixMessage *out,
+                                                                           int32_t timeoutMs) {
+    using namespace vs::posixq;
+    Queue &q = queue();
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    for (;;) {
+        RunDueTimers();
+        std::unique_lock<std::mutex> lock(q.mutex);
+        if (!q.messages.empty()) {
+            if (out) *out = q.messages.front();
+            q.messages.pop_front();
+            return 1;
+        }
+        Clock::time_point now = Clock::now();
+        if (now >= deadline) return 0;
+        q.changed.wait_until(lock, NextDue(q, deadline));
+    }
+}
+
+extern "C" __attribute__((visibility("default"))) void vs_posix_clear_messages(void) {
+    using namespace vs::posixq;
+    Queue &q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.messages.clear();
+}

@@ -1,0 +1,195 @@
+// The Win32 environment: kernel32 and user32 as the host process has them.
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include <mutex>
+#include <vector>
+
+namespace vs {
+
+namespace {
+
+const char kTimerWindowClass[] = "TVeloshellTimerWindow";
+
+struct TimerSlot {
+    uint32_t id;
+    TimerCallback callback;
+    void *context;
+};
+
+// Per timer window: its timers' callbacks, reached from the window procedure.
+struct TimerWindowState {
+    std::mutex mutex;
+    std::vector<TimerSlot> timers;
+};
+
+LRESULT CALLBACK TimerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER) {
+        auto *state = reinterpret_cast<TimerWindowState *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (state) {
+            TimerSlot slot{0, nullptr, nullptr};
+            {
+                std::lock_guard<std::mutex> lock(state->mutex);
+                for (const TimerSlot &t : state->timers)
+                    if (t.id == static_cast<uint32_t>(wParam)) slot = t;
+            }
+            if (slot.callback) slot.callback(slot.context, slot.id);
+        }
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+bool RegisterTimerWindowClass() {
+    static bool registered = [] {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = TimerWindowProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = kTimerWindowClass;
+        return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }();
+    return registered;
+}
+
+bool WriteAll(HANDLE file, const char *data, size_t size) {
+    while (size > 0) {
+        DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!::WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+class Win32Env final : public Env {
+public:
+    void *LoadLibraryPath(const std::string &path, uint32_t *error) override {
+        HMODULE module = LoadLibraryA(path.c_str());
+        if (!module && error) *error = GetLastError();
+        return reinterpret_cast<void *>(module);
+    }
+    void *FindSymbol(void *library, const char *name) override {
+        if (!library) return nullptr;
+        return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(library), name));
+    }
+    bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) override {
+        return PostMessageA(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)), message,
+                            static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)) != 0;
+    }
+    uintptr_t CreateTimerWindow() override {
+        if (!RegisterTimerWindowClass()) return 0;
+        HWND hwnd = CreateWindowExA(0, kTimerWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+        if (!hwnd) return 0;
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new TimerWindowState));
+        return reinterpret_cast<uintptr_t>(hwnd);
+    }
+    void DestroyTimerWindow(uintptr_t window) override {
+        HWND hwnd = reinterpret_cast<HWND>(window);
+        if (!hwnd) return;
+        auto *state = reinterpret_cast<TimerWindowState *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd);
+        delete state;
+    }
+    bool StartTimer(uintptr_t window, uint32_t timerId, uint32_t periodMs, TimerCallback callback,
+                  void *context) override {
+        HWND hwnd = reinterpret_cast<HWND>(window);
+        auto *state = reinterpret_cast<TimerWindowState *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (!state || !callback) return false;
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            bool replaced = false;
+            for (TimerSlot &t : state->timers)
+                if (t.id == timerId) {
+                    t = TimerSlot{timerId, callback, context};
+                    replaced = true;
+                }
+            if (!replaced) state->timers.push_back(TimerSlot{timerId, callback, context});
+        }
+        return ::SetTimer(hwnd, timerId, periodMs, nullptr) != 0;
+    }
+    void StopTimer(uintptr_t window, uint32_t timerId) override {
+        HWND hwnd = reinterpret_cast<HWND>(window);
+        ::KillTimer(hwnd, timerId);
+        auto *state = reinterpret_cast<TimerWindowState *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (!state) return;
+        std::lock_guard<std::mutex> lock(state->mutex);
+        for (size_t i = 0; i < state->timers.size(); ++i)
+            if (state->timers[i].id == timerId) {
+                state->timers.erase(state->timers.begin() + static_cast<long>(i));
+                break;
+            }
+    }
+
+    LocalTime Now() override {
+        SYSTEMTIME st;
+        GetLocalTime(&st);
+        LocalTime t;
+        t.year = st.wYear;
+        t.month = st.wMonth;
+        t.day = st.wDay;
+        t.hour = st.wHour;
+        t.minute = st.wMinute;
+        t.second = st.wSecond;
+        t.millisecond = st.wMilliseconds;
+        return t;
+    }
+    void SleepMs(uint32_t ms) override { Sleep(ms); }
+    uint32_t ProcessId() override { return GetCurrentProcessId(); }
+
+    bool AppendFile(const std::string &path, const char *data, size_t size) override {
+        // An existing file is opened with full sharing; a missing one is created unshared.
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
+            file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+            if (file == INVALID_HANDLE_VALUE) // created by another writer meanwhile
+                file = CreateFileA(path.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        }
+        if (file == INVALID_HANDLE_VALUE) return false;
+        bool ok = SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
+                  WriteAll(file, data, size);
+        CloseHandle(file);
+        return ok;
+    }
+    bool FileExists(const std::string &path) override {
+        DWORD attributes = GetFileAttributesA(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    bool WriteWholeFile(const std::string &path, const std::string &bytes) override {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        bool ok = WriteAll(file, bytes.data(), bytes.size());
+        return CloseHandle(file) && ok;
+    }
+
+    void ShowMessageDialog(const std::string &text) override {
+        MessageBoxA(nullptr, text.c_str(), "veloshell", MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+    }
+
+    std::string ExecutableFolder() override {
+        char buffer[MAX_PATH * 4];
+        DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
+        std::string path(buffer, n);
+        size_t slash = path.find_last_of("\\/");
+        return slash == std::string::npos ? std::string(".\\") : path.substr(0, slash + 1);
+    }
+    char PathSeparator() override { return '\\'; }
+};
+
+} // namespace
+
+Env &SystemEnv() {
+    static Win32Env instance;
+    return instance;
+}
+
+} // namespace vs
