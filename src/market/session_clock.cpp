@@ -1,0 +1,71 @@
+#include "market/session_clock.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "support/time_keys.h"
+
+namespace vs {
+
+namespace {
+
+struct SessionRow {
+    int32_t opening;       // time key of the opening
+    int32_t morningLength; // seconds
+};
+
+constexpr int32_t kMiddayBreak = 5400;
+
+bool IsDecimal(const std::string &text, long long *value) {
+    if (text.empty()) return false;
+    size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size()) return false;
+    for (size_t j = i; j < text.size(); ++j)
+        if (text[j] < '0' || text[j] > '9') return false;
+    if (text.size() - i > 18) return false;
+    *value = std::strtoll(text.c_str(), nullptr, 10);
+    return true;
+}
+
+// The session row's market group: host markets 1, 2, 5, a, b, c stand for themselves; a
+// numeric market type text is mapped by its high bits; everything else trades like stocks.
+char NormalisedMarket(const std::string &market) {
+    char first = FirstChar(market);
+    switch (first) {
+    case '1': case '2': case '5': case 'a': case 'b': case 'c':
+        return first;
+    default:
+        break;
+    }
+    long long n = 0;
+    if (!IsDecimal(market, &n)) n = 0;
+    long long masked = n & 0xFF00;
+    if (masked == 0x1100) return '1';
+    if (masked == 0x1200) return '2';
+    if ((n & 0xF000) == 0x4000) return '5';
+    return '1';
+}
+
+SessionRow RowFor(char market) {
+    switch (market) {
+    case '5':
+        return {91500, 8100};
+    case 'a': case 'b': case 'c':
+        return {90000, 9000};
+    default:
+        return {93000, 7200};
+    }
+}
+
+} // namespace
+
+int32_t MinuteToTime(const std::string &market, int32_t index, int32_t period) {
+    if (period == 0) period = 60;
+    SessionRow row = RowFor(NormalisedMarket(market));
+    int32_t offset = index * period;
+    if (static_cast<double>(index) > std::ceil(static_cast<double>(row.morningLength) / period))
+        offset += kMiddayBreak;
+    return AddSeconds(row.opening, offset);
+}
+
+} // namespace vs

@@ -1,0 +1,13 @@
+// The trading-session clock: a minute index of a market's trading day to a time key.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vs {
+
+// market: a host market character ("1", "5", "a", ...) or a numeric market text;
+// index: minute index from 0; period: seconds per step (0 behaves as 60).
+int32_t MinuteToTime(const std::string &market, int32_t index, int32_t period);
+
+} // namespace vs
