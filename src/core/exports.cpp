@@ -1,5 +1,5 @@
-// The module's two exports. Construction lands with the provider object.
-#include "veloshell/host_abi.h"
+// The module's two exports, undecorated, with the host's register convention.
+#include "core/module_entry.h"
 
 #ifdef _WIN32
 #define VS_EXPORT extern "C"
@@ -8,7 +8,7 @@
 #endif
 
 VS_EXPORT VsProviderObject *VS_REGCALL getvelohqInstance(const char *svrIni, const char *xmlName) {
-    return nullptr;
+    return vs::GetInstance(svrIni, xmlName);
 }
 
-VS_EXPORT int32_t VS_REGCALL finalize() { return 0; }
+VS_EXPORT int32_t VS_REGCALL finalize() { return vs::Finalize(); }

@@ -1,0 +1,150 @@
+#include "core/provider.h"
+
+#include <cstring>
+#include <exception>
+
+#include "api/quote_api_loader.h"
+#include "core/module_state.h"
+#include "platform/platform.h"
+#include "support/log_writer.h"
+#include "support/message_log.h"
+#include "support/time_keys.h"
+
+namespace vs {
+
+namespace {
+
+constexpr uint32_t kTickTimerId = 100;
+constexpr uint32_t kTickPeriodMs = 1000;
+
+std::string TextOf(const char *text) { return text ? std::string(text) : std::string(); }
+
+// Runs one destruction step; a failure never stops the steps after it.
+template <typename Step> void RunStep(Step step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+Provider::Provider() {
+    std::memset(&facade_.object, 0, sizeof(facade_.object));
+    facade_.object.table = ProviderTable();
+    facade_.self = this;
+}
+
+Provider::~Provider() = default;
+
+Provider *Provider::Construct(const char *svrIniName, const char *xmlName) {
+    Provider *provider = new Provider;
+    bool built = false;
+    try {
+        built = provider->RunConstruction(TextOf(svrIniName), TextOf(xmlName));
+    } catch (...) {
+        built = false;
+    }
+    if (!built) {
+        // A half-built provider is released without calling the quote API and without
+        // the shutdown log lines.
+        gCallbackTarget = nullptr;
+        delete provider;
+        return nullptr;
+    }
+    return provider;
+}
+
+bool Provider::RunConstruction(const std::string &svrIniName, const std::string &xmlName) {
+    // 1. Module state.
+    facade_.object.reserved1 = 0;
+    gStatusWindows.Clear();
+    gConnState = 0;
+    facade_.object.FConnected = 0;
+    gHadBreak = false;
+    // 2. The log lock lives with the module (see WriteLog).
+    // 3. The log file of the day of construction.
+    FLogFile = LogPathForDate(TodayInt());
+    // 4. Names and switches.
+    FSvrIniName = svrIniName;
+    FXmlName = xmlName;
+    facade_.object.FShowMessage = 0;
+    settings_.HGTGetHqFromHK = false;
+    gCheckL2Info = false;
+    // 5.-7. Lists, configuration and the code map.
+    // 8. The quote API library.
+    if (LoadQuoteApi(env().ExecutableFolder(), api_) != LoadOutcome::Complete) return false;
+    // 9.-10. Ready flags, the Level-2 account.
+    FL2User.clear();
+    FL2Password.clear();
+    gApiParamSet = false;
+    // 11. The init thread, with the second argument exactly as the host passed it.
+    gCallbackTarget = this;
+    InitThread::Params params;
+    params.configName = xmlName;
+    params.logFile = FLogFile;
+    params.initApi = api_.InitApi;
+    params.onStatus = &OnConnectStatus;
+    params.newServerMode = &settings_.UseUHQ;
+    params.retryPauseMs = InitThread::retryPauseMs.load();
+    initThread_.Start(std::move(params));
+    // 12. The tick, on a hidden window of the constructing (host's) thread.
+    timerWindow_ = env().CreateTimerWindow();
+    if (timerWindow_) env().StartTimer(timerWindow_, kTickTimerId, kTickPeriodMs, &Provider::OnTimer, this);
+    return true;
+}
+
+void Provider::Destroy(Provider *provider) {
+    if (!provider) return;
+    RunStep([&] { provider->RunDestruction(); });
+    RunStep([&] { delete provider; });
+}
+
+void Provider::RunDestruction() {
+    // The init thread is stopped first, so InitApi never runs beside UnInitApi.
+    RunStep([&] { initThread_.StopAndJoin(); });
+    // 1. Traffic counters: sent, then received.
+    RunStep([&] {
+        int64_t sent = api_.GetTotalSendbytes ? api_.GetTotalSendbytes() : 0;
+        WriteLog(FLogFile, "本次api总发送数据流量(单位：字节)：" + std::to_string(sent), kLogEvent);
+    });
+    RunStep([&] {
+        int64_t received = api_.GetTotalRecebytes ? api_.GetTotalRecebytes() : 0;
+        WriteLog(FLogFile, "本次api总接收数据流量(单位：字节)：" + std::to_string(received), kLogEvent);
+    });
+    // 2. UnInitApi returns after the library's last callback; none reaches us afterwards.
+    RunStep([&] {
+        if (api_.UnInitApi) api_.UnInitApi();
+    });
+    gCallbackTarget = nullptr;
+    // 3. Store records.
+    // 4. The log lock lives with the module.
+    // 5. The module forgets the provider.
+    if (gVelohq == this) gVelohq = nullptr;
+    // 6. Volatility band entries.
+    // 7. The tick.
+    RunStep([&] {
+        if (timerWindow_) {
+            env().StopTimer(timerWindow_, kTickTimerId);
+            env().DestroyTimerWindow(timerWindow_);
+            timerWindow_ = 0;
+        }
+    });
+}
+
+void Provider::OnTimer(void *context, uint32_t timerId) {
+    try {
+        static_cast<Provider *>(context)->Tick(timerId);
+    } catch (...) {
+    }
+}
+
+void Provider::Tick(uint32_t timerId) {
+    if (timerId != kTickTimerId) return;
+}
+
+void Provider::ShowMsg(const std::string &text) {
+    ShowMessageLog(FMsgSink.load(), ShowMessageFlag(), FLogFile, text);
+}
+
+} // namespace vs

@@ -1,0 +1,22 @@
+# Variants of a scriptable quote API library, each in a folder of its own under bin/fakeapi.
+foreach(variant full no_initapi no_getstockinfo)
+  set(lib fakeapi_${variant})
+  add_library(${lib} SHARED ${CMAKE_CURRENT_SOURCE_DIR}/fakes/fake_quote_api.cpp)
+  target_include_directories(${lib} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR}/fakes)
+  if(variant STREQUAL "no_initapi")
+    target_compile_definitions(${lib} PRIVATE FAKE_OMIT_INITAPI)
+  elseif(variant STREQUAL "no_getstockinfo")
+    target_compile_definitions(${lib} PRIVATE FAKE_OMIT_GETSTOCKINFO)
+  endif()
+  set_target_properties(${lib} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${VS_BIN_DIR}/fakeapi/${variant}
+                        ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fakeapi-lib/${variant}
+                        RUNTIME_OUTPUT_DIRECTORY ${VS_BIN_DIR}/fakeapi/${variant})
+  if(WIN32)
+    set_target_properties(${lib} PROPERTIES OUTPUT_NAME veloapi)
+    target_link_options(${lib} PRIVATE -Wl,--kill-at)
+  else()
+    set_target_properties(${lib} PROPERTIES OUTPUT_NAME libveloapi)
+  endif()
+  add_dependencies(${target} ${lib})
+endforeach()
+target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/fakes)

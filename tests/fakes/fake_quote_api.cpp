@@ -1,0 +1,73 @@
+#include "fake_quote_api.h"
+
+#include <cstring>
+
+#ifdef _WIN32
+#define FAKE_EXPORT extern "C" __declspec(dllexport)
+#else
+#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+FakeApiControl g_control;
+void Trace(char c) {
+    int32_t at = g_control.traceLength.fetch_add(1);
+    if (at < 255) g_control.trace[at] = c;
+}
+} // namespace
+
+FAKE_EXPORT FakeApiControl *fake_api_control() { return &g_control; }
+
+#ifndef FAKE_OMIT_INITAPI
+FAKE_EXPORT int32_t VA_CALL InitApi(const char *configName, veloapi::ConnectCallback onStatus, int32_t size) {
+    Trace('I');
+    std::strncpy(g_control.lastConfigName, configName ? configName : "(null)", sizeof(g_control.lastConfigName) - 1);
+    g_control.lastInitSize = size;
+    g_control.onStatus = onStatus;
+    g_control.initCalls++;
+    if (g_control.initFailuresLeft.load() > 0) {
+        g_control.initFailuresLeft--;
+        return g_control.initFailureResult;
+    }
+    return 0;
+}
+#endif
+
+FAKE_EXPORT veloapi::IMarketInfo *VA_CALL GetSupportMarketInfo(int32_t, int32_t, int32_t *) { return nullptr; }
+
+#ifndef FAKE_OMIT_GETSTOCKINFO
+FAKE_EXPORT veloapi::IStockInfo *VA_CALL GetStockInfo(int32_t, const char *) { return nullptr; }
+#endif
+
+FAKE_EXPORT int32_t VA_CALL SubStock(int32_t, int32_t, int32_t, const char *, int32_t, const int32_t *,
+                                     veloapi::PushCallback, int32_t) {
+    return 0;
+}
+FAKE_EXPORT int32_t VA_CALL UnInitApi() {
+    Trace('U');
+    g_control.unInitCalls++;
+    return 0;
+}
+FAKE_EXPORT int32_t VA_CALL SubStockEx(int32_t, int32_t, int32_t, const char **, int32_t, const int32_t *,
+                                       veloapi::PushCallback, int32_t) {
+    return 0;
+}
+FAKE_EXPORT veloapi::IBatchRequest *VA_CALL CreatRealTimeEX() { return nullptr; }
+FAKE_EXPORT int32_t VA_CALL GetRealTimeEx(veloapi::IBatchRequest *, int32_t, int32_t, const char **, int32_t) {
+    return -1;
+}
+FAKE_EXPORT int32_t VA_CALL SetApiParam(int32_t, const void *block) {
+    std::memcpy(g_control.lastAccount, block, sizeof(g_control.lastAccount));
+    g_control.setApiParamCalls++;
+    return 0;
+}
+FAKE_EXPORT int64_t VA_CALL GetTotalSendbytes() {
+    Trace('S');
+    return g_control.sentBytes;
+}
+FAKE_EXPORT void VA_CALL ClearTotalSendbytes() {}
+FAKE_EXPORT int64_t VA_CALL GetTotalRecebytes() {
+    Trace('R');
+    return g_control.receivedBytes;
+}
+FAKE_EXPORT void VA_CALL ClearTotalRecebytes() {}
