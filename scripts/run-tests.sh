@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds and runs every test lane: native, address+undefined sanitizers, thread
+# sanitizer, and the Windows i686 build under Wine. Exits non-zero when any lane fails.
+# Usage: scripts/run-tests.sh [lane...]   (default: native asan tsan win32)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+lanes=("$@")
+[ ${#lanes[@]} -gt 0 ] || lanes=(native asan tsan win32)
+jobs=${VS_JOBS:-$(nproc)}
+export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix}
+export WINEDEBUG=-all
+failed=()
+for lane in "${lanes[@]}"; do
+  echo "=== lane $lane"
+  mkdir -p build
+  log="build/$lane.build.log"
+  if ! cmake --preset "$lane" >"$log" 2>&1; then
+    cat "$log"; failed+=("$lane"); continue
+  fi
+  if ! cmake --build --preset "$lane" -j "$jobs" >>"$log" 2>&1; then
+    grep -E 'error|Error' "$log" | head -n 40; tail -n 20 "$log"; failed+=("$lane"); continue
+  fi
+  if [ "$lane" = win32 ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"; wineboot -i >/dev/null 2>&1 || true
+  fi
+  if ! ctest --preset "$lane" -j "$jobs"; then failed+=("$lane"); fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED lanes: ${failed[*]}"
+  exit 1
+fi
+echo "all lanes passed: ${lanes[*]}"
