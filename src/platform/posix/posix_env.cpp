@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <dlfcn.h>
+#include <iconv.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -105,9 +106,22 @@ public:
         return close(fd) == 0 && ok;
     }
 
-    // No desktop here: the dialog's text goes to standard error and nothing blocks.
+    // No desktop here: the dialog's text goes to standard error, in UTF-8, and nothing blocks.
     void ShowMessageDialog(const std::string &text) override {
-        std::fprintf(stderr, "[veloshell dialog] %s\n", text.c_str());
+        std::string shown = text;
+        iconv_t cd = iconv_open("UTF-8", "GBK");
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            std::string out(text.size() * 2 + 16, '\0');
+            char *in = const_cast<char *>(text.data());
+            size_t inLeft = text.size(), outLeft = out.size();
+            char *dst = &out[0];
+            if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1)) {
+                out.resize(out.size() - outLeft);
+                shown = out;
+            }
+            iconv_close(cd);
+        }
+        std::fprintf(stderr, "[veloshell dialog] %s\n", shown.c_str());
     }
 
     std::string ExecutableFolder() override {
