@@ -8,7 +8,6 @@ Provider *gVelohq = nullptr;
 std::atomic<Provider *> gCallbackTarget{nullptr};
 std::atomic<uint32_t> gConnState{0};
 std::atomic<bool> gHadBreak{false};
-std::atomic<bool> gFirstMarketCheck{true};
 StatusWindowList gStatusWindows;
 
 void StatusWindowList::Clear() {

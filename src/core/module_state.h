@@ -24,9 +24,6 @@ extern std::atomic<Provider *> gCallbackTarget;
 extern std::atomic<uint32_t> gConnState;
 extern std::atomic<bool> gHadBreak;
 
-// Only the first market check after load waits.
-extern std::atomic<bool> gFirstMarketCheck;
-
 // gStatusWindows: window handles as decimal texts, "0" marks a free slot. The host's
 // thread registers windows while the callback threads post to them.
 class StatusWindowList {
