@@ -1,0 +1,117 @@
+#include "config/api_config_xml.h"
+
+namespace vs {
+
+namespace {
+
+const char kLineEnd[] = "\r\n";
+
+// One market row of a connection block: its text exactly as the library expects it (the
+// blanks, " />" or "/>" and the case of the hex digits differ from row to row).
+struct MarketRow {
+    int block;         // 1..5 stock servers, 6..7 futures servers
+    const char *text;  // the whole line without its line break
+    char market;       // the host market the filter looks for; 0: written when HGTGetHqFromHK is on
+};
+
+const MarketRow kMarketRows[] = {
+    {1, "            <market mktname=\"上海L1\" mkttype=\"0x101\"/>", '1'},
+    {1, "            <market mktname=\"深圳L1\" mkttype=\"0x102\" />", '2'},
+    {1, "            <market mktname=\"新三板\" mkttype=\"0x10B\" />", '9'},
+    {2, "            <market mktname=\"上海L2\" mkttype=\"0x201\"/>", '1'},
+    {2, "            <market mktname=\"深圳L2\" mkttype=\"0x202\" />", '2'},
+    {3, "           <market mktname=\"沪港通\" mkttype=\"0x506\" />", 'I'},
+    {3, "           <market mktname=\"港股主板\" mkttype=\"0x502\" />", 0},
+    {3, "           <market mktname=\"港股创业板\" mkttype=\"0x503\" />", 0},
+    {4, "           <market mktname=\"深港通\" mkttype=\"0x507\" />", 'J'},
+    {5, "            <market mktname=\"上海个股期权\" mkttype=\"0xD01\"/>", '1'},
+    {5, "            <market mktname=\"深圳个股期权\" mkttype=\"0xD02\" />", '2'},
+    {6, "            <market mktname=\"期货\" mkttype=\"0x303\" />", '5'},
+    {6, "            <market mktname=\"上海期货\" mkttype=\"0x304\" />", 'c'},
+    {6, "            <market mktname=\"大连期货\" mkttype=\"0x305\" />", 'b'},
+    {6, "            <market mktname=\"郑州期货\" mkttype=\"0x306\" />", 'a'},
+    {6, "            <market mktname=\"上海能源\" mkttype=\"0x30d\" />", 'd'},
+    {7, "            <market mktname=\"中金期权\" mkttype=\"0x1103\" />", '5'},
+    {7, "            <market mktname=\"上期期权\" mkttype=\"0x1104\" />", 'c'},
+    {7, "            <market mktname=\"大连期权\" mkttype=\"0x1105\" />", 'b'},
+    {7, "            <market mktname=\"郑州期权\" mkttype=\"0x1106\" />", 'a'},
+};
+
+void AddLine(std::string &doc, const std::string &line) {
+    doc += line;
+    doc += kLineEnd;
+}
+
+std::string ServerLine(int blanks, const std::string &address, const std::string &port) {
+    return std::string(static_cast<size_t>(blanks), ' ') + "<svraddr svrip=\"" + address + "\"  svrport=\"" + port +
+           "\"/>";
+}
+
+void AddBlock(std::string &doc, int block, const ApiXmlSettings &s, const ServerGroup &servers, bool futures) {
+    std::string head = "    <connection user=\"" + EscapeXmlAttribute(s.user) + "\" password=\"" +
+                       EscapeXmlAttribute(s.password) + "\"";
+    if (s.useUHQ) head += " autoconnect=\"1\" autoChangeAdder=\"1\"";
+    AddLine(doc, head + ">");
+    AddLine(doc, "      <markets>");
+    for (const MarketRow &row : kMarketRows) {
+        if (row.block != block) continue;
+        bool written = row.market ? MarketFilterAdmits(s.marketFilter, s.marketList, row.market) : s.hgtGetHqFromHK;
+        if (written) AddLine(doc, row.text);
+    }
+    AddLine(doc, "      </markets>");
+    AddLine(doc, "      <servers>");
+    AddLine(doc, ServerLine(10, servers.mainAddress, std::to_string(servers.mainPort)));
+    for (const FurtherServer &f : servers.further) {
+        if (futures) {
+            // The futures form: two blanks, and an empty line after it.
+            AddLine(doc, ServerLine(2, f.address, f.port));
+            AddLine(doc, "");
+        } else {
+            AddLine(doc, ServerLine(12, f.address, f.port));
+        }
+    }
+    AddLine(doc, "      </servers>");
+    AddLine(doc, "    </connection>");
+    AddLine(doc, "");
+}
+
+} // namespace
+
+bool MarketFilterAdmits(int32_t marketFilter, const std::string &marketList, char market) {
+    if (marketFilter != 1) return true;
+    return marketList.find(market) != std::string::npos;
+}
+
+std::string EscapeXmlAttribute(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string BuildApiConfigXml(const ApiXmlSettings &s) {
+    std::string doc;
+    AddLine(doc, "<?xml  version=\"1.0\" encoding=\"GBK\"?>");
+    AddLine(doc, "");
+    std::string root = "<supportmkt  multibizthread=\"1\" maxmsginqueue=\"10000\" initmsgcountinpool=\"1000\" loglevel=\"" +
+                       std::to_string(s.apiLogLevel) + "\"";
+    if (s.useUHQ) root += " proxyType=\"0\" proxyIP=\"\" proxyPort=\"0\" proxyUsername=\"\" proxyPassword=\"\"";
+    AddLine(doc, root + ">");
+    AddLine(doc, "");
+    if (s.stock.configured)
+        for (int block = 1; block <= 5; ++block) AddBlock(doc, block, s, s.stock, false);
+    if (s.futures.configured)
+        for (int block = 6; block <= 7; ++block) AddBlock(doc, block, s, s.futures, true);
+    AddLine(doc, "</supportmkt>");
+    return doc;
+}
+
+} // namespace vs

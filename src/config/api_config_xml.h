@@ -1,0 +1,49 @@
+// The XML configuration that the quote API reads at InitApi: one document of CR LF lines
+// in GBK, with the connection blocks for the stock servers (Level-1, Level-2, the two
+// Stock Connect blocks, stock options) and the futures servers (futures, futures options).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vs {
+
+// A further server, its address already converted and its port as the ini text has it.
+struct FurtherServer {
+    std::string address;
+    std::string port;
+};
+
+// The servers of one kind (stock or futures).
+struct ServerGroup {
+    bool configured = false; // a main address that is not blank and a port that is not -1
+    std::string mainAddress; // converted
+    int32_t mainPort = -1;
+    std::vector<FurtherServer> further; // in the order found
+};
+
+struct ApiXmlSettings {
+    int32_t apiLogLevel = 7;   // APILogLevel
+    bool useUHQ = false;       // UseUHQ: proxy attributes on the root, reconnect attributes per block
+    bool hgtGetHqFromHK = false; // HGTGetHqFromHK: the Hong Kong rows of the Shanghai Stock Connect block
+    int32_t marketFilter = 0;  // CustomInitMaket: 1 writes only the rows of the listed markets
+    std::string marketList;    // Market: the listed host market characters
+    std::string user;          // APIUser
+    std::string password;      // APIPwd
+    ServerGroup stock;
+    ServerGroup futures;
+};
+
+// True when the row of a host market character is written. Only the mode 1 filters; 0 and
+// every other value write every row, so an unknown mode never silently drops a market.
+bool MarketFilterAdmits(int32_t marketFilter, const std::string &marketList, char market);
+
+// A text as the value of a double-quoted XML attribute: '&', '<', '>' and '"' escaped,
+// every other byte unchanged.
+std::string EscapeXmlAttribute(const std::string &text);
+
+// The whole document, ready to be saved as it is.
+std::string BuildApiConfigXml(const ApiXmlSettings &settings);
+
+} // namespace vs
