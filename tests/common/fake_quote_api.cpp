@@ -1,0 +1,489 @@
+#include "fake_quote_api.h"
+
+#include <cstring>
+
+namespace vs::testing {
+
+using namespace veloapi;
+
+namespace {
+
+std::atomic<FakeQuoteApi *> g_current{nullptr};
+std::atomic<int> g_live{0};
+
+#define PH(n) \
+    void VA_CALL Slot##n() override {}
+
+template <class I> class Counted : public I {
+public:
+    Counted() { ++g_live; }
+    virtual ~Counted() { --g_live; }
+    int32_t VA_CALL QueryInterface(const void *, void **out) override {
+        if (out) *out = nullptr;
+        return -1;
+    }
+    uint32_t VA_CALL AddRef() override { return ++refs_; }
+    uint32_t VA_CALL Release() override {
+        uint32_t left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+private:
+    std::atomic<uint32_t> refs_{1};
+};
+
+class FakeSimpleQuoteObject : public Counted<ISimpleQuote> {
+public:
+    explicit FakeSimpleQuoteObject(const FakeQuote &q) : q_(q) {}
+    char VA_CALL Status() override { return q_.status; }
+    double VA_CALL Open() override { return q_.open; }
+    double VA_CALL High() override { return q_.high; }
+    double VA_CALL Low() override { return q_.low; }
+    double VA_CALL Last() override { return q_.last; }
+    double VA_CALL PrevClose() override { return q_.prevClose; }
+    double VA_CALL UpperLimit() override { return q_.upper; }
+    double VA_CALL LowerLimit() override { return q_.lower; }
+    double VA_CALL Amount() override { return q_.amount; }
+    int32_t VA_CALL Volume() override { return q_.volume; }
+    int32_t VA_CALL MinuteIndex() override { return q_.minuteIndex; }
+    int32_t VA_CALL SecondPart() override { return q_.secondPart; }
+    double VA_CALL FuturesValue() override { return q_.futuresValue; }
+    PH(16) PH(17) PH(18) PH(19)
+    double VA_CALL OptionValue() override { return q_.optionValue; }
+    int32_t VA_CALL OptionInt() override { return q_.optionInt; }
+    const char *VA_CALL OptionText() override { return q_.optionText.c_str(); }
+    PH(23) PH(24)
+    double VA_CALL Value25() override { return q_.value25; }
+    PH(26) PH(27) PH(28) PH(29) PH(30) PH(31)
+    double VA_CALL Value32() override { return q_.value32; }
+    double VA_CALL Value33() override { return q_.value33; }
+
+private:
+    FakeQuote q_;
+};
+
+class FakeOrderBookObject : public Counted<IOrderBook> {
+public:
+    FakeOrderBookObject(std::vector<BookLevel> bids, std::vector<BookLevel> asks)
+        : bids_(std::move(bids)), asks_(std::move(asks)) {}
+    int32_t VA_CALL LevelCount() override { return static_cast<int32_t>(bids_.size()); }
+    const BookLevel *VA_CALL Bid(int32_t i) override { return At(bids_, i); }
+    const BookLevel *VA_CALL Ask(int32_t i) override { return At(asks_, i); }
+
+private:
+    static const BookLevel *At(const std::vector<BookLevel> &v, int32_t i) {
+        static const BookLevel empty{0, 0};
+        return i >= 0 && i < static_cast<int32_t>(v.size()) ? &v[static_cast<size_t>(i)] : &empty;
+    }
+    std::vector<BookLevel> bids_, asks_;
+};
+
+class FakeCodeInfoObject : public Counted<ICodeInfo> {
+public:
+    explicit FakeCodeInfoObject(const FakeInstrument &i) : code_(i.apiCode), name_(i.name), status_(i.infoStatus),
+                                                         type_(i.marketType) {}
+    const char *VA_CALL ApiCode() override { return code_.c_str(); }
+    const char *VA_CALL Name() override { return name_.c_str(); }
+    PH(5)
+    char VA_CALL Status() override { return status_; }
+    PH(7)
+    int32_t VA_CALL MarketType() override { return type_; }
+
+private:
+    std::string code_, name_;
+    char status_;
+    int32_t type_;
+};
+
+class FakeMinuteDataObject : public Counted<IMinuteData> {
+public:
+    explicit FakeMinuteDataObject(std::vector<MinuteItem> items) : items_(std::move(items)) {}
+    int32_t VA_CALL Count(int32_t *count) override {
+        if (count) *count = static_cast<int32_t>(items_.size());
+        return static_cast<int32_t>(items_.size());
+    }
+    const MinuteItem *VA_CALL Item(int32_t i) override {
+        static const MinuteItem empty{0, 0, 0};
+        return i >= 0 && i < static_cast<int32_t>(items_.size()) ? &items_[static_cast<size_t>(i)] : &empty;
+    }
+
+private:
+    std::vector<MinuteItem> items_;
+};
+
+const BookLevel *LevelAt(const std::vector<BookLevel> &v, int32_t i) {
+    static const BookLevel empty{0, 0};
+    return i >= 0 && i < static_cast<int32_t>(v.size()) ? &v[static_cast<size_t>(i)] : &empty;
+}
+
+class FakeNeeqLevelsObject : public Counted<INeeqLevels> {
+public:
+    explicit FakeNeeqLevelsObject(const FakeInstrument &i) : bids_(i.neeqBids), asks_(i.neeqAsks), time_(i.neeqTime) {}
+    int32_t VA_CALL TimeStamp() override { return time_; }
+    PH(4) PH(5)
+    int32_t VA_CALL LevelCount() override { return static_cast<int32_t>(bids_.size()); }
+    const BookLevel *VA_CALL Bid(int32_t i) override { return LevelAt(bids_, i); }
+    const BookLevel *VA_CALL Ask(int32_t i) override { return LevelAt(asks_, i); }
+
+private:
+    std::vector<BookLevel> bids_, asks_;
+    int32_t time_;
+};
+
+class FakeNeeqOrdersObject : public Counted<INeeqOrders> {
+public:
+    explicit FakeNeeqOrdersObject(const FakeInstrument &i) : bids_(i.makerBids), asks_(i.makerAsks), time_(i.neeqTime) {}
+    int32_t VA_CALL TimeStamp() override { return time_; }
+    PH(4) PH(5)
+    int32_t VA_CALL BidCount() override { return static_cast<int32_t>(bids_.size()); }
+    const BookLevel *VA_CALL Bid(int32_t i) override { return LevelAt(bids_, i); }
+    int32_t VA_CALL AskCount() override { return static_cast<int32_t>(asks_.size()); }
+    const BookLevel *VA_CALL Ask(int32_t i) override { return LevelAt(asks_, i); }
+
+private:
+    std::vector<BookLevel> bids_, asks_;
+    int32_t time_;
+};
+
+class FakeNeeqCombinedObject : public Counted<INeeqCombined> {
+public:
+    explicit FakeNeeqCombinedObject(const FakeInstrument &i) : i_(i) {}
+    INeeqOrders *VA_CALL Orders() override { return new FakeNeeqOrdersObject(i_); }
+    INeeqLevels *VA_CALL Levels() override { return i_.hasNeeq ? new FakeNeeqLevelsObject(i_) : nullptr; }
+
+private:
+    FakeInstrument i_;
+};
+
+class FakeVcmObject : public Counted<IVcm> {
+public:
+    explicit FakeVcmObject(const FakeInstrument &i) : i_(i) {}
+    PH(3)
+    double VA_CALL Upper() override { return i_.vcmUpper; }
+    double VA_CALL Lower() override { return i_.vcmLower; }
+    int32_t VA_CALL StartTime() override { return i_.vcmStart; }
+    int32_t VA_CALL EndTime() override { return i_.vcmEnd; }
+
+private:
+    FakeInstrument i_;
+};
+
+class FakeCasObject : public Counted<ICas> {
+public:
+    explicit FakeCasObject(const FakeInstrument &i) : upper_(i.casUpper), lower_(i.casLower) {}
+    PH(3)
+    double VA_CALL Upper() override { return upper_; }
+    double VA_CALL Lower() override { return lower_; }
+
+private:
+    double upper_, lower_;
+};
+
+class FakeSgtStatusObject : public Counted<ISgtStatus> {
+public:
+    explicit FakeSgtStatusObject(int64_t flags) : flags_(flags) {}
+    PH(3)
+    int64_t VA_CALL SpecialFlags() override { return flags_; }
+
+private:
+    int64_t flags_;
+};
+
+class FakeSgtQuotaObject : public Counted<ISgtQuota> {
+public:
+    explicit FakeSgtQuotaObject(const FakeInstrument &i)
+        : initial_(i.quotaInitial), balance_(i.quotaBalance), status_(i.quotaStatus) {}
+    int64_t VA_CALL Initial() override { return initial_; }
+    int64_t VA_CALL Balance() override { return balance_; }
+    PH(5)
+    int32_t VA_CALL Status() override { return status_; }
+
+private:
+    int64_t initial_, balance_;
+    int32_t status_;
+};
+
+class FakeStockInfoObject : public Counted<IStockInfo> {
+public:
+    explicit FakeStockInfoObject(const FakeInstrument &i) : i_(i) {}
+    IMinuteData *VA_CALL MinuteData(PushCallback, int32_t) override {
+        return i_.hasMinutes ? new FakeMinuteDataObject(i_.minutes) : nullptr;
+    }
+    PH(4)
+    ISimpleQuote *VA_CALL SimpleQuote(PushCallback, int32_t) override {
+        return i_.hasQuote ? new FakeSimpleQuoteObject(i_.quote) : nullptr;
+    }
+    IOrderBook *VA_CALL OrderBook(PushCallback, int32_t) override {
+        return i_.hasBook ? new FakeOrderBookObject(i_.bids, i_.asks) : nullptr;
+    }
+    ICodeInfo *VA_CALL CodeInfo(void *) override { return i_.hasInfo ? new FakeCodeInfoObject(i_) : nullptr; }
+    PH(8) PH(9) PH(10) PH(11) PH(12) PH(13)
+    INeeqLevels *VA_CALL NeeqLevels(PushCallback, int32_t) override {
+        return i_.hasNeeq ? new FakeNeeqLevelsObject(i_) : nullptr;
+    }
+    PH(15)
+    INeeqOrders *VA_CALL NeeqOrders(PushCallback, int32_t) override {
+        return i_.hasNeeq ? new FakeNeeqOrdersObject(i_) : nullptr;
+    }
+
+private:
+    FakeInstrument i_;
+};
+
+// A push message is borrowed by the callback: the fake keeps it on the stack of Push.
+class FakePushMessage : public IPushMessage {
+public:
+    explicit FakePushMessage(const FakeInstrument &i) : i_(i) {}
+    int32_t VA_CALL QueryInterface(const void *, void **out) override {
+        if (out) *out = nullptr;
+        return -1;
+    }
+    uint32_t VA_CALL AddRef() override { return 2; }
+    uint32_t VA_CALL Release() override { return 1; }
+    PH(3) PH(4)
+    ISimpleQuote *VA_CALL SimpleQuote(void *, int32_t) override {
+        return i_.hasQuote ? new FakeSimpleQuoteObject(i_.quote) : nullptr;
+    }
+    IOrderBook *VA_CALL OrderBook(void *, int32_t) override {
+        return i_.hasBook ? new FakeOrderBookObject(i_.bids, i_.asks) : nullptr;
+    }
+    ICodeInfo *VA_CALL CodeInfo(void *) override { return i_.hasInfo ? new FakeCodeInfoObject(i_) : nullptr; }
+    PH(8) PH(9)
+    IMinuteData *VA_CALL MinuteData(void *) override {
+        return i_.hasMinutes ? new FakeMinuteDataObject(i_.minutes) : nullptr;
+    }
+    PH(11) PH(12) PH(13)
+    INeeqLevels *VA_CALL NeeqLevels(void *, int32_t) override {
+        return i_.hasNeeq ? new FakeNeeqLevelsObject(i_) : nullptr;
+    }
+    PH(15)
+    INeeqOrders *VA_CALL NeeqOrders(void *, int32_t) override {
+        return i_.hasNeeq ? new FakeNeeqOrdersObject(i_) : nullptr;
+    }
+    PH(17) PH(18) PH(19) PH(20) PH(21) PH(22) PH(23) PH(24)
+    INeeqCombined *VA_CALL NeeqCombined(void *, int32_t) override { return new FakeNeeqCombinedObject(i_); }
+    PH(26) PH(27) PH(28)
+    IVcm *VA_CALL Vcm(void *) override { return i_.hasVcm ? new FakeVcmObject(i_) : nullptr; }
+    ICas *VA_CALL Cas(void *) override { return i_.hasCas ? new FakeCasObject(i_) : nullptr; }
+    PH(31) PH(32) PH(33) PH(34) PH(35)
+    ISgtStatus *VA_CALL SgtStatus(void *) override { return i_.hasSgt ? new FakeSgtStatusObject(i_.sgtFlags) : nullptr; }
+    PH(37)
+    ISgtQuota *VA_CALL SgtQuota(void *) override { return i_.hasQuota ? new FakeSgtQuotaObject(i_) : nullptr; }
+
+private:
+    FakeInstrument i_;
+};
+
+class FakeCodeEntryObject : public Counted<ICodeEntry> {
+public:
+    explicit FakeCodeEntryObject(std::string code) : code_(std::move(code)) {}
+    const char *VA_CALL Code() override { return code_.c_str(); }
+
+private:
+    std::string code_;
+};
+
+class FakeMarketInfoObject : public Counted<IMarketInfo> {
+public:
+    FakeMarketInfoObject(int32_t status, std::vector<std::string> codes) : status_(status), codes_(std::move(codes)) {}
+    int32_t VA_CALL Status() override { return status_; }
+    PH(4) PH(5) PH(6) PH(7) PH(8) PH(9)
+    int32_t VA_CALL CodeCount() override { return static_cast<int32_t>(codes_.size()); }
+    ICodeEntry *VA_CALL CodeEntry(int32_t i) override {
+        return i >= 0 && i < static_cast<int32_t>(codes_.size()) ? new FakeCodeEntryObject(codes_[static_cast<size_t>(i)])
+                                                                 : nullptr;
+    }
+
+private:
+    int32_t status_;
+    std::vector<std::string> codes_;
+};
+
+class FakeBatchItemObject : public Counted<IBatchItem> {
+public:
+    explicit FakeBatchItemObject(const FakeInstrument &i) : i_(i) {}
+    PH(3)
+    const char *VA_CALL ApiCode() override { return i_.apiCode.c_str(); }
+    ISimpleQuote *VA_CALL SimpleQuote() override { return i_.hasQuote ? new FakeSimpleQuoteObject(i_.quote) : nullptr; }
+    IOrderBook *VA_CALL OrderBook() override {
+        return i_.hasBook ? new FakeOrderBookObject(i_.bids, i_.asks) : nullptr;
+    }
+
+private:
+    FakeInstrument i_;
+};
+
+class FakeBatchRequestObject : public Counted<IBatchRequest> {
+public:
+    int32_t VA_CALL ItemCount() override { return static_cast<int32_t>(items_.size()); }
+    IBatchItem *VA_CALL Item(int32_t i) override {
+        if (i < 0 || i >= static_cast<int32_t>(items_.size()) || !present_[static_cast<size_t>(i)]) return nullptr;
+        return new FakeBatchItemObject(items_[static_cast<size_t>(i)]);
+    }
+    void Add(const FakeInstrument &i, bool present) {
+        items_.push_back(i);
+        present_.push_back(present);
+    }
+
+private:
+    std::vector<FakeInstrument> items_;
+    std::vector<bool> present_;
+};
+
+#undef PH
+
+FakeQuoteApi &Fake() { return *g_current.load(); }
+
+IMarketInfo *VA_CALL FnGetSupportMarketInfo(int32_t type, int32_t, int32_t *result) {
+    if (result) *result = 0;
+    return Fake().GetSupportMarketInfo(type);
+}
+IStockInfo *VA_CALL FnGetStockInfo(int32_t type, const char *code) { return Fake().GetStockInfo(type, code); }
+int32_t VA_CALL FnSubStock(int32_t op, int32_t type, int32_t type2, const char *code, int32_t count,
+                           const int32_t *kinds, PushCallback cb, int32_t flag) {
+    return Fake().SubStock(op, type, type2, code, count, kinds, cb, flag);
+}
+int32_t VA_CALL FnInitApi(const char *, ConnectCallback cb, int32_t) {
+    Fake().SetConnectCallback(cb);
+    return 0;
+}
+int32_t VA_CALL FnUnInitApi() { return 0; }
+IBatchRequest *VA_CALL FnCreatRealTimeEX() { return Fake().CreateBatch(); }
+int32_t VA_CALL FnGetRealTimeEx(IBatchRequest *request, int32_t type, int32_t count, const char **codes, int32_t) {
+    return Fake().FillBatch(request, type, count, codes);
+}
+int32_t VA_CALL FnSetApiParam(int32_t, const void *) { return 0; }
+int64_t VA_CALL FnGetTotalSendbytes() { return 0; }
+void VA_CALL FnClear() {}
+int64_t VA_CALL FnGetTotalRecebytes() { return 0; }
+int32_t VA_CALL FnSubStockEx(int32_t, int32_t, int32_t, const char **, int32_t, const int32_t *, PushCallback,
+                             int32_t) {
+    return 0;
+}
+
+} // namespace
+
+FakeQuoteApi::FakeQuoteApi() { g_current = this; }
+FakeQuoteApi::~FakeQuoteApi() {
+    FakeQuoteApi *self = this;
+    g_current.compare_exchange_strong(self, nullptr);
+}
+
+FakeQuoteApi *FakeQuoteApi::Current() { return g_current.load(); }
+int FakeQuoteApi::LiveObjects() { return g_live.load(); }
+
+QuoteApiFunctions FakeQuoteApi::Functions() const {
+    QuoteApiFunctions f;
+    f.InitApi = &FnInitApi;
+    f.GetSupportMarketInfo = &FnGetSupportMarketInfo;
+    f.GetStockInfo = &FnGetStockInfo;
+    f.SubStock = &FnSubStock;
+    f.UnInitApi = &FnUnInitApi;
+    f.SubStockEx = &FnSubStockEx;
+    f.CreatRealTimeEX = &FnCreatRealTimeEX;
+    f.GetRealTimeEx = &FnGetRealTimeEx;
+    f.SetApiParam = &FnSetApiParam;
+    f.GetTotalSendbytes = &FnGetTotalSendbytes;
+    f.ClearTotalSendbytes = &FnClear;
+    f.GetTotalRecebytes = &FnGetTotalRecebytes;
+    f.ClearTotalRecebytes = &FnClear;
+    return f;
+}
+
+void FakeQuoteApi::SetInstrument(const FakeInstrument &instrument) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    instruments_[{instrument.marketType, instrument.apiCode}] = instrument;
+}
+
+FakeInstrument FakeQuoteApi::Instrument(int32_t marketType, const std::string &apiCode) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = instruments_.find({marketType, apiCode});
+    return it == instruments_.end() ? FakeInstrument{} : it->second;
+}
+
+void FakeQuoteApi::SetMarketStatus(int32_t marketType, int32_t status) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    statuses_[marketType] = status;
+}
+
+void FakeQuoteApi::SetHongKongCodes(int32_t board, std::vector<std::string> codes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hongKongCodes_[board] = std::move(codes);
+}
+
+std::vector<SubStockCall> FakeQuoteApi::SubStockCalls() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return subCalls_;
+}
+
+std::vector<StockInfoRequest> FakeQuoteApi::StockInfoRequests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stockInfoRequests_;
+}
+
+int FakeQuoteApi::MarketInfoRequests(int32_t marketType) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = marketInfoRequests_.find(marketType);
+    return it == marketInfoRequests_.end() ? 0 : it->second;
+}
+
+void FakeQuoteApi::ClearCalls() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    subCalls_.clear();
+    stockInfoRequests_.clear();
+    marketInfoRequests_.clear();
+}
+
+IStockInfo *FakeQuoteApi::GetStockInfo(int32_t marketType, const char *code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stockInfoRequests_.push_back({marketType, code ? code : ""});
+    if (failStockInfo_.load() > 0) {
+        --failStockInfo_;
+        return nullptr;
+    }
+    auto it = instruments_.find({marketType, code ? code : ""});
+    return it == instruments_.end() ? nullptr : new FakeStockInfoObject(it->second);
+}
+
+IMarketInfo *FakeQuoteApi::GetSupportMarketInfo(int32_t marketType) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    marketInfoRequests_[marketType]++;
+    auto it = statuses_.find(marketType);
+    if (it == statuses_.end()) return nullptr;
+    return new FakeMarketInfoObject(it->second, hongKongCodes_[marketType]);
+}
+
+int32_t FakeQuoteApi::SubStock(int32_t op, int32_t type, int32_t type2, const char *code, int32_t count,
+                               const int32_t *kinds, PushCallback cb, int32_t flag) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    SubStockCall call{op, type, type2, code ? code : "", {}, cb, flag};
+    for (int32_t i = 0; i < count; ++i) call.kinds.push_back(kinds[i]);
+    subCalls_.push_back(call);
+    if (cb) lastPush_ = cb;
+    return 0;
+}
+
+IBatchRequest *FakeQuoteApi::CreateBatch() { return new FakeBatchRequestObject; }
+
+int32_t FakeQuoteApi::FillBatch(IBatchRequest *request, int32_t marketType, int32_t count, const char **codes) {
+    auto *batch = static_cast<FakeBatchRequestObject *>(request);
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int32_t i = 0; i < count; ++i) {
+        auto it = instruments_.find({marketType, codes[i] ? codes[i] : ""});
+        if (it == instruments_.end()) continue;
+        batch->Add(it->second, it->second.hasInfo);
+    }
+    return 0;
+}
+
+int32_t FakeQuoteApi::Push(int32_t marketType, const std::string &apiCode, int32_t kind, PushCallback callback) {
+    FakeInstrument instrument = Instrument(marketType, apiCode);
+    FakePushMessage message(instrument);
+    PushCallback cb = callback ? callback : lastPush_.load();
+    if (!cb) return -1;
+    int32_t resultId = kind;
+    return cb(1, &message, 1, &resultId, 0);
+}
+
+} // namespace vs::testing
