@@ -1,0 +1,49 @@
+// TDataList: a provider-owned list object (VsList) of raw blocks from the shared
+// allocator, which it owns: deleting an entry, clearing the list or destroying it frees
+// the blocks (an empty entry is skipped).
+//
+// The host reads the list in place and may call its ops. Each list carries the lock
+// that guards it (the lock of the record it belongs to): the ops, which only the host
+// calls, take that lock; the C++ methods expect the caller to hold it already.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "veloshell/vs_list.h"
+
+namespace vs {
+
+class TDataList {
+public:
+    // guard: the lock of the owner; it must outlive the list.
+    explicit TDataList(std::mutex *guard);
+    ~TDataList();
+    TDataList(const TDataList &) = delete;
+    TDataList &operator=(const TDataList &) = delete;
+
+    // What the host is handed (the list's address as a VsList).
+    VsList *AsVsList() { return &list_; }
+    // The list behind a VsList that AsVsList gave out.
+    static TDataList *FromVsList(VsList *list);
+
+    std::mutex *Guard() const { return guard_; }
+    int32_t Count() const { return list_.count; }
+    void *Item(int32_t index) const { return index >= 0 && index < list_.count ? list_.items[index] : nullptr; }
+
+    // The caller holds Guard(). Append takes ownership of block on success (index >= 0);
+    // on -1 (out of memory) the block stays the caller's.
+    int32_t Append(void *block);
+    void Delete(int32_t index);
+    void Clear();
+
+private:
+    static int32_t VS_STDCALL AddOp(VsList *list, void *item);
+    static void VS_STDCALL DeleteOp(VsList *list, int32_t index);
+    static const VsListOps kOps;
+
+    VsList list_; // first member: a VsList * given to the host is the list's address
+    std::mutex *guard_;
+};
+
+} // namespace vs

@@ -1,0 +1,181 @@
+#include "market/market_index.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/log_writer.h"
+
+namespace vs {
+
+std::atomic<bool> gFirstMarketCheck{true};
+
+namespace {
+
+constexpr int32_t kMarketInfoSize = 200;
+constexpr int32_t kMarketInitialised = 6;
+
+// Not blank once the class library's Trim (every byte up to the blank) has run.
+bool HasNonBlank(const char *text) {
+    if (!text) return false;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; p++)
+        if (*p > ' ') return true;
+    return false;
+}
+
+} // namespace
+
+MarketIndex::MarketIndex(const QuoteApiFunctions &api, const ProviderSettings &settings, const std::string &logFile)
+    : api_(api), settings_(settings), logFile_(logFile) {
+    ClearReadyFlags();
+}
+
+int32_t MarketIndex::ApiMarketType(char market, const std::string &code, int32_t function) {
+    if (function == kOptionFunction) {
+        switch (market) {
+        case '1': return 0xD01;
+        case '2': return 0xD02;
+        case '5': return 0x1103;
+        case 'a': return 0x1106;
+        case 'b': return 0x1105;
+        case 'c': return 0x1104;
+        default: break; // the other markets answer as for any other function
+        }
+    }
+    switch (market) {
+    case '9': return 0x10B;
+    case '1': {
+        const int32_t level = settings_.SHLevel.load();
+        return level == 0 ? 0x101 : level == 1 ? 0x201 : 0;
+    }
+    case '2': {
+        const int32_t level = settings_.SZLevel.load();
+        return level == 0 ? 0x102 : level == 1 ? 0x202 : 0;
+    }
+    case '5': return 0x303;
+    case 'a': return 0x306;
+    case 'b': return 0x305;
+    case 'c': return 0x304;
+    case 'd': return 0x30D;
+    case 'J': return 0x507;
+    case 'I': return HongKongMarketType(code);
+    default: return 0;
+    }
+}
+
+int32_t MarketIndex::HongKongMarketType(const std::string &code) {
+    if (!settings_.HGTGetHqFromHK.load()) return kShanghaiConnect;
+    {
+        std::lock_guard<std::mutex> lock(hkMutex_);
+        if (FHKCodeList.Count() > 0) {
+            const int32_t *board = FHKCodeList.Lookup(code);
+            return board ? *board : 0;
+        }
+    }
+    if (!FillHongKongList()) return kShanghaiConnect;
+    std::lock_guard<std::mutex> lock(hkMutex_);
+    if (FHKCodeList.Count() == 0) return kShanghaiConnect;
+    const int32_t *board = FHKCodeList.Lookup(code);
+    return board ? *board : 0;
+}
+
+bool MarketIndex::FillHongKongList() {
+    // The codes are gathered without the lock (the quote API may call back) and put into
+    // the list in one step; a list that another thread filled meanwhile is kept.
+    std::vector<std::pair<std::string, int32_t>> gathered;
+    auto install = [&]() {
+        std::lock_guard<std::mutex> lock(hkMutex_);
+        if (FHKCodeList.Count() > 0) return;
+        for (auto &entry : gathered) FHKCodeList.Add(entry.first, entry.second);
+    };
+    static const struct {
+        int32_t type;
+        const char *failure;
+    } boards[] = {
+        {kHongKongMainBoard, "获取港股主板代码列表失败，请检查Velo服务器及连接！"},
+        {kHongKongGrowthBoard, "获取港股创业板代码列表失败，请检查Velo服务器及连接！"},
+    };
+    for (const auto &board : boards) {
+        if (!IsMarketReady(board.type)) continue;
+        int32_t result = 0;
+        veloapi::IMarketInfo *info = api_.GetSupportMarketInfo ? api_.GetSupportMarketInfo(board.type, kMarketInfoSize, &result) : nullptr;
+        if (!info) {
+            WriteLog(logFile_, board.failure, kLogEvent);
+            install();
+            return false;
+        }
+        const int32_t count = info->CodeCount();
+        for (int32_t i = 0; i < count; i++) {
+            veloapi::ICodeEntry *entry = info->CodeEntry(i);
+            if (!entry) continue;
+            const char *text = entry->Code();
+            if (HasNonBlank(text)) gathered.emplace_back(text, board.type);
+            entry->Release();
+        }
+        info->Release();
+    }
+    install();
+    return true;
+}
+
+bool MarketIndex::IsMarketReady(int32_t marketType) {
+    if (LogEnabled(kLogTrace)) WriteLog(logFile_, "检查市场[" + std::to_string(marketType) + "]状态", kLogTrace);
+    if (gFirstMarketCheck.exchange(false)) env().SleepMs(100);
+    const int flag = ReadyFlagOf(marketType);
+    if (flag >= 0 && FMarketReady[flag].load()) return true;
+    if (!api_.GetSupportMarketInfo) return false;
+    int32_t result = 0;
+    veloapi::IMarketInfo *info = api_.GetSupportMarketInfo(marketType, kMarketInfoSize, &result);
+    if (!info) return false;
+    const int32_t status = info->Status();
+    info->Release();
+    if (status != kMarketInitialised) return false;
+    WriteLog(logFile_, "市场[" + std::to_string(marketType) + "]已经初始化!", kLogEvent);
+    if (flag >= 0) FMarketReady[flag].store(true);
+    return true;
+}
+
+void MarketIndex::ClearReadyFlags() {
+    for (auto &flag : FMarketReady) flag.store(false);
+}
+
+void MarketIndex::SetConnectionReady(int32_t marketType, bool ready) {
+    const int flag = ConnectionFlagOf(marketType);
+    if (flag >= 0) FMarketReady[flag].store(ready);
+}
+
+void MarketIndex::AddCodeMapping(const std::string &key, const std::string &value) {
+    std::lock_guard<std::mutex> lock(mapMutex_);
+    FCodeToInfoCode.Add(key, value);
+    FInfoCodeToCode.Add(value, key);
+}
+
+std::string MarketIndex::HostToApiCode(const std::string &key) const {
+    if (!settings_.UseUHQ.load()) {
+        std::lock_guard<std::mutex> lock(mapMutex_);
+        if (const std::string *mapped = FCodeToInfoCode.Lookup(key)) return *mapped;
+    }
+    return key.size() > 2 ? key.substr(2) : std::string();
+}
+
+std::string MarketIndex::ApiToHostCode(const std::string &code) const {
+    if (!settings_.UseUHQ.load()) {
+        std::lock_guard<std::mutex> lock(mapMutex_);
+        if (const std::string *mapped = FInfoCodeToCode.Lookup(code))
+            return mapped->size() > 2 ? mapped->substr(2) : std::string();
+    }
+    return code;
+}
+
+int32_t MarketIndex::HongKongCodeCount() const {
+    std::lock_guard<std::mutex> lock(hkMutex_);
+    return FHKCodeList.Count();
+}
+
+int32_t MarketIndex::HongKongBoardOf(const std::string &code) const {
+    std::lock_guard<std::mutex> lock(hkMutex_);
+    const int32_t *board = FHKCodeList.Lookup(code);
+    return board ? *board : 0;
+}
+
+} // namespace vs

@@ -1,0 +1,83 @@
+#include "market/data_list.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace vs {
+namespace {
+
+void *Block(int32_t value) {
+    void *block = vs_shared_alloc(sizeof value);
+    std::memcpy(block, &value, sizeof value);
+    return block;
+}
+int32_t ValueOf(void *block) {
+    int32_t value;
+    std::memcpy(&value, block, sizeof value);
+    return value;
+}
+
+// Leaks and double frees of the blocks show under the address sanitizer.
+TEST(TDataListTest, OwnsItsBlocksThroughDeleteClearAndDestruction) {
+    std::mutex guard;
+    {
+        TDataList list(&guard);
+        for (int32_t i = 0; i < 20; i++) EXPECT_EQ(list.Append(Block(i)), i);
+        EXPECT_EQ(list.Append(nullptr), 20) << "an empty entry is kept and skipped when freeing";
+        list.Delete(0);
+        list.Delete(5);
+        list.Delete(99); // out of range: nothing
+        list.Delete(-1);
+        ASSERT_EQ(list.Count(), 19);
+        EXPECT_EQ(ValueOf(list.Item(0)), 1);
+        EXPECT_EQ(ValueOf(list.Item(5)), 7);
+        EXPECT_EQ(list.Item(18), nullptr);
+        EXPECT_EQ(list.Item(19), nullptr);
+        list.Clear();
+        EXPECT_EQ(list.Count(), 0);
+        list.Append(Block(42)); // destroyed with the list
+    }
+}
+
+TEST(TDataListTest, TheHostSeesAVsListWithWorkingOps) {
+    std::mutex guard;
+    TDataList list(&guard);
+    VsList *seen = list.AsVsList();
+    EXPECT_EQ(TDataList::FromVsList(seen), &list);
+    EXPECT_EQ(seen->ops->Add(seen, Block(1)), 0);
+    EXPECT_EQ(seen->ops->Add(seen, Block(2)), 1);
+    ASSERT_EQ(seen->count, 2);
+    EXPECT_EQ(ValueOf(seen->items[1]), 2);
+    seen->ops->Delete(seen, 0);
+    ASSERT_EQ(seen->count, 1);
+    EXPECT_EQ(ValueOf(seen->items[0]), 2);
+    EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(TDataListTest, HostDeleteWaitsForTheRecordLock) {
+    std::mutex guard;
+    TDataList list(&guard);
+    list.Append(Block(1));
+    std::atomic<bool> deleted{false};
+    std::thread host;
+    {
+        std::lock_guard<std::mutex> writing(guard); // a push writing the item
+        host = std::thread([&] {
+            list.AsVsList()->ops->Delete(list.AsVsList(), 0);
+            deleted = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(deleted.load()) << "the item was freed while the lock was held";
+        EXPECT_EQ(list.Count(), 1);
+    }
+    host.join();
+    EXPECT_TRUE(deleted.load());
+    EXPECT_EQ(list.Count(), 0);
+}
+
+} // namespace
+} // namespace vs
