@@ -1,0 +1,44 @@
+#include "store/data_index.h"
+
+#include "support/gbk_text.h"
+
+namespace vs {
+
+uint32_t LockSlot(const std::mutex *lock) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(lock));
+}
+
+std::unique_ptr<TDataIndex> NewDataIndex(StoreKind store, char market, const std::string &code,
+                                         int32_t apiMarketType, uint8_t outputMode) {
+    auto record = std::make_unique<TDataIndex>();
+    record->Store = store;
+    record->Market = market;
+    CopyCodeToField(record->Code, code);
+    record->ApiMarketType = apiMarketType;
+    record->OutputMode = outputMode;
+    record->Quote = NewSharedBlock<TQuoteRecord>();
+    record->Neeq = NewSharedBlock<TNeeqQuoteRecord>();
+    record->PriceInfo = std::make_unique<TPriceInfoExtra>();
+    record->Option = std::make_unique<SZOptionExtra>();
+    record->NotifyList = std::make_unique<TDataList>(&record->Lock);
+    if (store == StoreKind::RealTime) {
+        record->MinuteList = std::make_unique<TDataList>(&record->Lock);
+        record->SecondList = std::make_unique<TDataList>(&record->Lock);
+        record->Quote->Market = market;
+        CopyCodeToField(record->Quote->Code, code);
+        record->Quote->Lock = LockSlot(&record->Lock);
+    } else {
+        record->Neeq->Market = market;
+        CopyCodeToField(record->Neeq->Code, code);
+        record->Neeq->Lock = LockSlot(&record->Lock);
+    }
+    return record;
+}
+
+void AddWindowHandle(TDataIndex *record, int kind, uint32_t handle) {
+    if (!record || handle == 0 || (kind != 1 && kind != 2)) return;
+    std::lock_guard<std::mutex> lock(record->Lock);
+    AddWindowHandle(kind == 1 ? record->RealTimeWindows : record->MinuteWindows, handle);
+}
+
+} // namespace vs

@@ -1,0 +1,103 @@
+// TDataIndex, the store record of one code, with the blocks and lists it owns. A record
+// owns everything it points to and frees each part exactly once when it is destroyed.
+//
+// Lock: one lock per record (Lock) guards its quote and NEEQ blocks, its window arrays,
+// its minute list and its notification list; the lists' host-facing Delete takes it.
+// The lock slot of the block that the record's store gives a lock (the quote block on
+// real-time records, the NEEQ block on NEEQ records) names it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "market/data_list.h"
+#include "market/window_handles.h"
+#include "veloshell/records.h"
+#include "veloshell/vs_list.h"
+
+namespace vs {
+
+// The price-information block (internal; reaches the host through THostQuote).
+struct TPriceInfoExtra {
+    double UpLimitPrice = 0;   // 涨停价: from every simple quote, overridden by VCM and CAS
+    double DownLimitPrice = 0; // 跌停价
+    double ThirdPrice = 0;     // never set; FillHostQuote carries it to the host
+    int32_t VcmStartTime = 0;  // HHMMSS
+    int32_t VcmEndTime = 0;    // HHMMSS
+    std::string SgtTag;         // "SGTED" once a Stock Connect status push was seen
+    std::string BoardLotStatus; // "11" or "01"
+    std::string OddLotStatus;   // "11" or "01"
+    double InitialQuota = 0;
+    double DailyQuotaBalance = 0;
+    int32_t QuotaStatus = 0;
+};
+
+// The option block (internal): operations 20, 21 and 22 of the simple quote.
+struct SZOptionExtra {
+    double Value20 = 0;
+    int32_t Value21 = 0;
+    char Text22[6] = {}; // at most 5 characters
+};
+
+// Frees a block of the shared allocator.
+struct SharedBlockFree {
+    void operator()(void *block) const { vs_shared_free(block); }
+};
+template <class T>
+using SharedBlock = std::unique_ptr<T, SharedBlockFree>;
+
+// A zero-filled block from the shared allocator; throws std::bad_alloc when none is left.
+template <class T>
+SharedBlock<T> NewSharedBlock() {
+    void *block = vs_shared_alloc(sizeof(T));
+    if (!block) throw std::bad_alloc();
+    return SharedBlock<T>(static_cast<T *>(block));
+}
+
+enum class StoreKind { RealTime, Neeq };
+
+struct TDataIndex {
+    std::mutex Lock; // first: the lists that point to it are destroyed before it
+    StoreKind Store = StoreKind::RealTime;
+    char Market = 0;
+    char Code[35] = {};            // at most 34 characters
+    int32_t SpeedWindow = 0;       // rise/fall-speed window in seconds, 0 = none
+    WindowArray RealTimeWindows;   // kind 1: told about changes
+    WindowArray MinuteWindows;     // kind 2: time-sharing subscribers
+    WindowArray ThirdWindows;      // never filled
+    std::unique_ptr<TDataList> MinuteList; // MinutePoint blocks; real-time records only
+    std::unique_ptr<TDataList> SecondList; // never filled; real-time records only
+    SharedBlock<TQuoteRecord> Quote;
+    std::unique_ptr<TDataList> NotifyList; // at most one item
+    uint8_t OutputMode = 0;        // 0: copies of the block; 1: THostQuote (NEEQ: the block itself)
+    std::unique_ptr<TPriceInfoExtra> PriceInfo;
+    char Name[32] = {};            // at most 31 bytes
+    int32_t ApiMarketType = 0;
+    SharedBlock<TNeeqQuoteRecord> Neeq;
+    std::unique_ptr<SZOptionExtra> Option;
+
+    TDataIndex() = default;
+    TDataIndex(const TDataIndex &) = delete;
+    TDataIndex &operator=(const TDataIndex &) = delete;
+};
+
+// The 32-bit lock slot of a host-visible block: the low 32 bits of the lock's address.
+uint32_t LockSlot(const std::mutex *lock);
+
+// A record prepared for a store: market code and code set (the code cut to the field,
+// the quote block's code to 6 and the NEEQ block's to 38 characters), every block
+// zero-filled, the notification list created; the real-time store also creates the
+// minute and second lists and names the record's lock in the quote block, the NEEQ store
+// names it in the NEEQ block. The output mode is stored as given: a real-time record
+// with a mode other than 0 and 1 receives no notifications, a NEEQ record treats it as 0.
+// Throws std::bad_alloc when memory runs out.
+std::unique_ptr<TDataIndex> NewDataIndex(StoreKind store, char market, const std::string &code,
+                                         int32_t apiMarketType, uint8_t outputMode);
+
+// Registers a window on a record: kind 1 real-time, kind 2 time-sharing. Nothing happens
+// for a null record, handle 0 or another kind. Takes the record's lock.
+void AddWindowHandle(TDataIndex *record, int kind, uint32_t handle);
+
+} // namespace vs

@@ -1,0 +1,45 @@
+#include "store/quote_store.h"
+
+#include <mutex>
+
+namespace vs {
+
+RecordStore::~RecordStore() { ReleaseAll(); }
+
+TDataIndex *RecordStore::Find(const std::string &key) const {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    TDataIndex *const *record = list_.Lookup(key);
+    return record ? *record : nullptr;
+}
+
+TDataIndex *RecordStore::Add(const std::string &key, std::unique_ptr<TDataIndex> record) {
+    if (!record) return Find(key);
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    int32_t index;
+    if (list_.Find(key, index)) return list_.Value(index); // the given record is released
+    // Ownership passes only once the insertion succeeded; a throw leaves it with record.
+    TDataIndex *raw = record.get();
+    list_.Add(key, raw);
+    record.release();
+    return raw;
+}
+
+void RecordStore::ReleaseAll() {
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    for (int32_t i = 0; i < list_.Count(); i++) delete list_.Value(i);
+    list_.Clear();
+}
+
+int32_t RecordStore::Count() const {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    return list_.Count();
+}
+
+std::string CodeKey(char market, const std::string &code) {
+    std::string key(1, market);
+    key += '|';
+    key += code;
+    return key;
+}
+
+} // namespace vs

@@ -1,0 +1,72 @@
+// The provider's two stores of records under the code key ("<market>|<code>"): FRealList
+// for every function number but 700000, FNeeqList for 700000 (NEEQ market making).
+//
+// The host's thread adds records while the quote API's threads look them up: lookups
+// share a reader lock, an add holds the writer lock only to insert a prepared record, so
+// a push never waits on a subscription for longer than one insertion. Records are
+// removed only by ReleaseAll, when the provider is destroyed, so a record found stays
+// valid until then.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+
+#include "market/hq_data_list.h"
+#include "store/data_index.h"
+
+namespace vs {
+
+constexpr int32_t kNeeqFunction = 700000;
+
+class RecordStore {
+public:
+    RecordStore() = default;
+    ~RecordStore();
+    RecordStore(const RecordStore &) = delete;
+    RecordStore &operator=(const RecordStore &) = delete;
+
+    // The record under the key, or null. Keys differ only in bytes other than the case of
+    // ASCII letters.
+    TDataIndex *Find(const std::string &key) const;
+    // Files a prepared record under the key and returns it; when the key is already
+    // there, the given record is released and the existing one returned.
+    TDataIndex *Add(const std::string &key, std::unique_ptr<TDataIndex> record);
+    // Releases every record with everything it owns, each exactly once.
+    void ReleaseAll();
+    int32_t Count() const;
+
+    // Visits the records in key order under the reader lock; visit must not add records.
+    template <class Visit>
+    void ForEach(Visit visit) const {
+        std::shared_lock<std::shared_mutex> lock(mutex_);
+        for (int32_t i = 0; i < list_.Count(); i++) visit(list_.Key(i), list_.Value(i));
+    }
+
+private:
+    mutable std::shared_mutex mutex_;
+    THQDataList<TDataIndex *> list_{false};
+};
+
+class QuoteStore {
+public:
+    RecordStore FRealList;
+    RecordStore FNeeqList;
+
+    // The store of a function number: FNeeqList for 700000, FRealList otherwise.
+    RecordStore &ForFunction(int32_t function) { return function == kNeeqFunction ? FNeeqList : FRealList; }
+    StoreKind KindForFunction(int32_t function) const {
+        return function == kNeeqFunction ? StoreKind::Neeq : StoreKind::RealTime;
+    }
+    // FRealList first, then FNeeqList.
+    void ReleaseAll() {
+        FRealList.ReleaseAll();
+        FNeeqList.ReleaseAll();
+    }
+};
+
+// The code key of a record: the host market character, "|" and the whole code.
+std::string CodeKey(char market, const std::string &code);
+
+} // namespace vs

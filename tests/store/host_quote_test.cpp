@@ -1,0 +1,129 @@
+#include "store/host_quote.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "support/extended.h"
+#include "support/gbk_text.h"
+#include "support/short_string.h"
+
+namespace vs {
+namespace {
+
+std::string Ext(const uint8_t *slot) { return std::string(reinterpret_cast<const char *>(slot), kExtendedSize); }
+std::string ExtOf(double value) {
+    uint8_t bytes[kExtendedSize];
+    DoubleToExtended(value, bytes);
+    return Ext(bytes);
+}
+std::string ExtOf(uint32_t value) {
+    uint8_t bytes[kExtendedSize];
+    UInt32ToExtended(value, bytes);
+    return Ext(bytes);
+}
+
+class FillHostQuoteTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TDataIndex> record_ = NewDataIndex(StoreKind::RealTime, '1', "600000", 0x101, 1);
+    THostQuote target_;
+    void SetUp() override { std::memset(&target_, 0xCD, sizeof target_); } // an item filled before
+    const uint8_t *Bytes() const { return reinterpret_cast<const uint8_t *>(&target_); }
+};
+
+TEST_F(FillHostQuoteTest, ZeroRecordGivesZerosButCodeMarketAndFlag) {
+    FillHostQuote(*record_, &target_);
+    THostQuote expected;
+    std::memset(&expected, 0, sizeof expected);
+    const uint8_t code[] = {6, '6', '0', '0', '0', '0', '0'};
+    std::memcpy(expected.Code, code, sizeof code);
+    std::memcpy(expected.Code2, code, sizeof code);
+    expected.Market[0] = 1;
+    expected.Market[1] = '1';
+    expected.Flag[0] = 1;
+    expected.Flag[1] = 0x30;
+    EXPECT_EQ(std::memcmp(&target_, &expected, sizeof expected), 0);
+    EXPECT_EQ(Bytes()[256], 1);
+    EXPECT_EQ(Bytes()[1058], 1);
+    EXPECT_EQ(Bytes()[1059], '0');
+}
+
+TEST_F(FillHostQuoteTest, NumbersLandInTheirSlotsAsExactExtended) {
+    TQuoteRecord &q = *record_->Quote;
+    q.Last = 10.01;
+    q.PrevClose = 9.99;
+    q.Open = 10.0;
+    q.High = 10.5;
+    q.Low = 9.5;
+    q.Volume = 123456789.0;
+    q.Amount = 1.0e12 + 0.25;
+    for (int i = 0; i < 10; i++) {
+        q.BidPrice[i] = 10.0 - 0.01 * (i + 1);
+        q.AskPrice[i] = 10.0 + 0.01 * (i + 1);
+        q.BidVolume[i] = 100u * (i + 1);
+        q.AskVolume[i] = 0x80000000u + i; // highest bit set: read unsigned
+    }
+    q.Value32 = 5.5;
+    q.Value33 = 6.5;
+    record_->PriceInfo->UpLimitPrice = 11.0;
+    record_->PriceInfo->DownLimitPrice = 9.0;
+    record_->PriceInfo->ThirdPrice = std::numeric_limits<double>::denorm_min();
+    FillHostQuote(*record_, &target_);
+
+    const struct {
+        size_t offset;
+        std::string bytes;
+    } slots[] = {
+        {560, ExtOf(q.Last)},   {592, ExtOf(q.PrevClose)}, {608, ExtOf(q.Open)},  {624, ExtOf(q.High)},
+        {640, ExtOf(q.Low)},    {656, ExtOf(q.Volume)},    {672, ExtOf(q.Amount)}, {1008, ExtOf(11.0)},
+        {1024, ExtOf(9.0)},     {1328, ExtOf(std::numeric_limits<double>::denorm_min())},
+        {1360, ExtOf(0.0)},     {1376, ExtOf(0.0)}, // only the cached host query fills 32 and 33
+    };
+    for (const auto &s : slots) EXPECT_EQ(Ext(Bytes() + s.offset), s.bytes) << "offset " << s.offset;
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(Ext(Bytes() + 688 + 16 * i), ExtOf(q.BidPrice[i])) << i;
+        EXPECT_EQ(Ext(Bytes() + 768 + 16 * i), ExtOf(q.AskPrice[i])) << i;
+        EXPECT_EQ(Ext(Bytes() + 848 + 16 * i), ExtOf(q.BidVolume[i])) << i;
+        EXPECT_EQ(Ext(Bytes() + 928 + 16 * i), ExtOf(q.AskVolume[i])) << i;
+    }
+    // An ask volume of 2^31 is a positive extended: sign bit clear, exponent 16383 + 31.
+    EXPECT_EQ(Bytes()[928 + 9], 0x40);
+    EXPECT_EQ(Bytes()[928 + 8], 0x1E);
+    // Padding of the 16-byte slots and the fields after level 5 stay zero.
+    for (size_t offset : {570, 586, 1018, 1034, 1035, 1338, 1370, 1386, 1391})
+        EXPECT_EQ(Bytes()[offset], 0) << offset;
+    for (size_t offset = 1036; offset < 1058; offset++) EXPECT_EQ(Bytes()[offset], 0) << offset;
+}
+
+TEST_F(FillHostQuoteTest, NameIsCutToEightBytesAtACharacterBoundary) {
+    const struct {
+        std::string name;
+        std::string host;
+    } cases[] = {
+        {"浦发银行", "浦发银行"},           // exactly 8 bytes
+        {"中国平安保险", "中国平安"},       // 12 bytes, cut between characters
+        {"A中国平安", "A中国平"},           // the 8th byte would be half a character
+        {"ABCDEFGHIJK", "ABCDEFGH"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        CopyNameToField(record_->Name, c.name);
+        FillHostQuote(*record_, &target_);
+        EXPECT_EQ(ReadShortString(target_.Name), c.host) << c.name;
+        for (size_t i = 1 + c.host.size(); i < sizeof target_.Name; i++) EXPECT_EQ(target_.Name[i], 0);
+    }
+}
+
+TEST_F(FillHostQuoteTest, CodeIsCutTo32Characters) {
+    const std::string code = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    auto record = NewDataIndex(StoreKind::RealTime, 'I', code, 0x506, 1);
+    FillHostQuote(*record, &target_);
+    EXPECT_EQ(ReadShortString(target_.Code), code.substr(0, 32));
+    EXPECT_EQ(ReadShortString(target_.Code2), code.substr(0, 32));
+    EXPECT_EQ(ReadShortString(target_.Market), "I");
+    for (size_t i = 33; i < sizeof target_.Code; i++) EXPECT_EQ(target_.Code[i], 0);
+}
+
+} // namespace
+} // namespace vs
