@@ -1,0 +1,108 @@
+// One initialised library, from a successful InitApi to UnInitApi: the served market
+// types and their connection states, the subscriptions, the market, the connection
+// thread and the push threads.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "callback_gate.h"
+#include "market.h"
+#include "sim_config.h"
+#include "veloshell/quote_api.h"
+
+namespace vasim {
+
+struct Account {
+    std::string user;
+    std::string password;
+};
+
+class Session {
+public:
+    static constexpr int kPushThreads = 2;
+
+    Session(const ApiConfig &config, veloapi::ConnectCallback onStatus, const Account *account, uint32_t seed);
+    ~Session();
+
+    void Start(int32_t connectDelayMs);
+    void Stop(); // joins; afterwards no callback runs
+
+    Market &market() { return market_; }
+    bool Serves(int32_t type) const; // fixed after construction
+    int32_t State(int32_t type);
+    std::vector<std::string> CodeList(int32_t type) const;
+
+    // SubStock operations 0, 1 and 2; non-zero when refused.
+    int32_t Subscribe(int32_t operation, int32_t type, const char *code, int32_t kindCount, const int32_t *kinds,
+                      veloapi::PushCallback onPush);
+    void RegisterPush(int32_t type, const std::string &code, int32_t kind, veloapi::PushCallback onPush);
+    bool SubscribedKinds(int32_t type, const char *code, std::vector<int32_t> *kinds);
+
+    // Queues the state for one type or all (0) and waits until delivered; -1 when refused.
+    int32_t ReportState(int32_t type, int32_t state);
+    // Checks the Level-2 types against a new account (reports -2 or 6 where it changes).
+    void SetAccount(const Account &account);
+    int32_t PushRoundNow();
+    void WakePushThreads();
+
+private:
+    struct TypeState {
+        int32_t connection = 0; // 1-based number of the connection element
+        int32_t state = 0;  // last state delivered
+        int32_t target = 0; // state of the last event queued
+        std::string user, password;
+    };
+    struct Subscription {
+        int32_t regId = 0;
+        std::set<int32_t> kinds;
+        veloapi::PushCallback onPush = nullptr;
+    };
+    struct Event {
+        int32_t type;
+        int32_t state;
+        uint64_t sequence;
+        std::chrono::steady_clock::time_point due;
+    };
+    using Key = std::pair<int32_t, std::string>;
+
+    int32_t InitialState(int32_t type) const;
+    uint64_t QueueLocked(int32_t type, int32_t state, std::chrono::steady_clock::time_point due);
+    void ConnectionLoop();
+    void PushLoop(int partition);
+    int PushRound(int partition, bool everyKind); // partition -1: all codes
+    bool Deliver(veloapi::PushCallback onPush, int32_t regId, const SnapshotPtr &snapshot, int32_t kind);
+
+    Market market_;
+    veloapi::ConnectCallback onStatus_;
+    std::vector<int32_t> typeOrder_; // served types, in document order
+    CallbackGate gate_;
+
+    std::mutex mutex_; // guards everything below
+    std::map<int32_t, TypeState> types_;
+    std::map<Key, Subscription> subscriptions_;
+    int32_t nextRegId_ = 1;
+    bool hasAccount_ = false;
+    Account account_;
+    std::deque<Event> events_;
+    uint64_t queued_ = 0, delivered_ = 0;
+    bool stopping_ = false;
+    uint64_t pushWake_ = 0;
+    std::condition_variable eventsCv_, deliveredCv_, pushCv_;
+
+    std::thread connectionThread_;
+    std::vector<std::thread> pushThreads_;
+};
+
+} // namespace vasim

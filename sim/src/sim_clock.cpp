@@ -1,0 +1,28 @@
+#include "sim_clock.h"
+
+#include <ctime>
+
+#include "controls.h"
+
+namespace vasim {
+
+int32_t SecondsOfDay() {
+    int32_t fixed = Ctl().timeOfDay.load();
+    if (fixed >= 0) return (fixed / 10000) * 3600 + (fixed / 100 % 100) * 60 + fixed % 100;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+int32_t SecondsToHhmmss(int32_t seconds) {
+    return seconds / 3600 * 10000 + seconds % 3600 / 60 * 100 + seconds % 60;
+}
+
+int32_t NowHhmmss() { return SecondsToHhmmss(SecondsOfDay()); }
+
+} // namespace vasim
