@@ -9,6 +9,7 @@ std::atomic<Provider *> gCallbackTarget{nullptr};
 std::atomic<uint32_t> gConnState{0};
 std::atomic<bool> gHadBreak{false};
 StatusWindowList gStatusWindows;
+VcmExpiryList gVcmExpiry;
 
 void StatusWindowList::Clear() {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "push/vcm_expiry.h"
+
 namespace vs {
 
 class Provider;
@@ -40,5 +42,8 @@ private:
     std::vector<std::string> entries_;
 };
 extern StatusWindowList gStatusWindows;
+
+// gVcmExpiry: filled by the VCM push handler, expired by the tick.
+extern VcmExpiryList gVcmExpiry;
 
 } // namespace vs

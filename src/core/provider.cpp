@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "api/quote_api_loader.h"
+#include "config/code_map.h"
+#include "config/read_config.h"
 #include "core/module_state.h"
 #include "platform/platform.h"
 #include "support/log_writer.h"
@@ -71,10 +73,19 @@ bool Provider::RunConstruction(const std::string &svrIniName, const std::string 
     facade_.object.FShowMessage = 0;
     settings_.HGTGetHqFromHK = false;
     gCheckL2Info = false;
-    // 5.-7. Lists, configuration and the code map.
+    // 5. The lists are members. 6. The configuration, and the XML file it asks for.
+    std::string folder = env().ExecutableFolder();
+    ConfigNames names;
+    ReadConfig(folder, FLogFile, FSvrIniName, FXmlName, names, settings_);
+    FSvrIniName = names.svrIniName;
+    FXmlName = names.xmlName;
+    FBakIniName = names.bakIniName;
+    // 7. The code map; the first of two equal keys wins.
+    for (const CodeMapEntry &entry : LoadCodeMap(folder)) market_.AddCodeMapping(entry.first, entry.second);
     // 8. The quote API library.
-    if (LoadQuoteApi(env().ExecutableFolder(), api_) != LoadOutcome::Complete) return false;
-    // 9.-10. Ready flags, the Level-2 account.
+    if (LoadQuoteApi(folder, api_) != LoadOutcome::Complete) return false;
+    // 9. The market-ready flags. 10. The Level-2 account.
+    market_.ClearReadyFlags();
     FL2User.clear();
     FL2Password.clear();
     gApiParamSet = false;
@@ -117,11 +128,13 @@ void Provider::RunDestruction() {
         if (api_.UnInitApi) api_.UnInitApi();
     });
     gCallbackTarget = nullptr;
-    // 3. Store records.
+    // 3. Every store record, real-time first, each with all it owns.
+    RunStep([&] { store_.ReleaseAll(); });
     // 4. The log lock lives with the module.
     // 5. The module forgets the provider.
     if (gVelohq == this) gVelohq = nullptr;
     // 6. Volatility band entries.
+    RunStep([&] { gVcmExpiry.Clear(); });
     // 7. The tick.
     RunStep([&] {
         if (timerWindow_) {
@@ -139,8 +152,19 @@ void Provider::OnTimer(void *context, uint32_t timerId) {
     }
 }
 
+// Expires the Stock Connect volatility bands whose window has ended: the record's band
+// prices go to 0 and the entry becomes inactive, also when no record has the key.
 void Provider::Tick(uint32_t timerId) {
     if (timerId != kTickTimerId) return;
+    std::lock_guard<std::mutex> lock(gVcmExpiry.Lock());
+    gVcmExpiry.ExpireLocked([] { return NowTimeInt(); },
+                            [&](const std::string &key) {
+                                TDataIndex *record = store_.FRealList.Find(key);
+                                if (!record) return;
+                                std::lock_guard<std::mutex> recordLock(record->Lock);
+                                record->PriceInfo->UpLimitPrice = 0;
+                                record->PriceInfo->DownLimitPrice = 0;
+                            });
 }
 
 void Provider::ShowMsg(const std::string &text) {

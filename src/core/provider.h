@@ -12,6 +12,8 @@
 #include "api/init_thread.h"
 #include "api/quote_api_binding.h"
 #include "config/settings.h"
+#include "market/market_index.h"
+#include "store/quote_store.h"
 #include "veloshell/host_abi.h"
 
 namespace vs {
@@ -75,6 +77,8 @@ public:
     const std::string &LogFile() const { return FLogFile; }
     const QuoteApiFunctions &Api() const { return api_; }
     ProviderSettings &Settings() { return settings_; }
+    MarketIndex &Market() { return market_; }
+    QuoteStore &Store() { return store_; }
     bool ShowMessageFlag() const {
         return __atomic_load_n(&facade_.object.FShowMessage, __ATOMIC_RELAXED) != 0;
     }
@@ -100,6 +104,8 @@ private:
     std::atomic<void *> FMsgSink{nullptr};
     ProviderSettings settings_;
     QuoteApiFunctions api_;
+    MarketIndex market_{api_, settings_, FLogFile};
+    QuoteStore store_;
     InitThread initThread_;
     uintptr_t timerWindow_ = 0;
 };

@@ -144,6 +144,58 @@ TEST_F(LifecycleTest, FinalizeStopsAnInitThreadThatNeverSucceeds) {
     control_->initFailuresLeft = 0;
 }
 
+// Writes the server ini and the backup ini into the fake's folder for one test.
+class ConfiguredLifecycleTest : public LifecycleTest {
+protected:
+    void WriteIni(const std::string &extra) {
+        std::string ini = "[StockServer]\r\nserverIP=127.0.0.1\r\nserverPort=7709\r\n" + extra;
+        for (const char *name : {"data_svr.ini", "bakdata.ini"}) {
+            ASSERT_TRUE(env_->WriteWholeFile(folder_ + name, ini));
+        }
+        testing::RemoveFile(folder_ + "NEWHQSERVER.xml");
+    }
+    void TearDown() override {
+        LifecycleTest::TearDown();
+        for (const char *name : {"data_svr.ini", "bakdata.ini", "NEWHQSERVER.xml"}) testing::RemoveFile(folder_ + name);
+    }
+};
+
+TEST_F(ConfiguredLifecycleTest, EmptyXmlNameWritesTheDefaultFileWhileInitApiGetsTheEmptyName) {
+    Use("full");
+    WriteIni("[log_content]\r\nLogLevel=3\r\n");
+    ASSERT_NE(GetInstance("", ""), nullptr);
+    ASSERT_TRUE(WaitForLogLine("调用InitApi成功，退出线程"));
+    EXPECT_STREQ(control_->lastConfigName, "");
+    std::string xml = testing::ReadFileBytes(folder_ + "NEWHQSERVER.xml");
+    EXPECT_NE(xml.find("svrip=\"127.0.0.1\"  svrport=\"7709\"/>"), std::string::npos);
+    EXPECT_EQ(gLogLevel.load(), 3);
+}
+
+TEST_F(ConfiguredLifecycleTest, CheckL2InfoHoldsInitApiUntilTheAccountIsHandedOver) {
+    Use("full");
+    WriteIni("[InfoServer]\r\nCheckL2Info=1\r\n");
+    int32_t before = control_->initCalls;
+    VsProviderObject *object = GetInstance("", "");
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(WaitForLogLine("创建线程开始调用InitApi"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(control_->initCalls - before, 0);
+    EXPECT_EQ(object->table->SetL2Account(object, "user", "pass"), 0);
+    ASSERT_TRUE(WaitForLogLine("调用InitApi成功，退出线程"));
+    EXPECT_EQ(control_->initCalls - before, 1);
+    EXPECT_STREQ(control_->lastAccount, "user");
+    EXPECT_STREQ(control_->lastAccount + 48, "pass");
+}
+
+TEST_F(ConfiguredLifecycleTest, NewServerModeDoesNotWaitForTheAccount) {
+    Use("full");
+    WriteIni("[InfoServer]\r\nCheckL2Info=1\r\nUseUHQ=1\r\n");
+    VsProviderObject *object = GetInstance("", "");
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(WaitForLogLine("调用InitApi成功，退出线程"));
+    EXPECT_EQ(object->table->SetL2Account(object, "user", "pass"), -1); // refused in this mode
+}
+
 TEST_F(LifecycleTest, MissingLibraryShowsBothDialogsAndGivesNoProvider) {
     Use("full");
     // A folder without any quote API library.
