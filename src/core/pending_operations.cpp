@@ -23,6 +23,9 @@ int32_t Provider::subscribeex(const char *, const char *, const char *, uint32_t
 bool Provider::GetPriceFromServerBatchEX(const char *, const char *, const char *, VsList **) { return false; }
 int32_t Provider::GetNeeqQuote(char, const char *, void *) { return -1; }
 
+void Provider::Resubscribe() {}
+void Provider::ResubscribeMarket(int32_t) {}
+
 int32_t VA_CALL OnConnectStatus(int32_t, int32_t, int32_t) { return 0; }
 int32_t VA_CALL OnQuotePush(int32_t, veloapi::IPushMessage *, int32_t, int32_t *, int32_t) { return 0; }
 

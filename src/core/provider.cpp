@@ -35,6 +35,17 @@ Provider::Provider() {
     std::memset(&facade_.object, 0, sizeof(facade_.object));
     facade_.object.table = ProviderTable();
     facade_.self = this;
+    push_.api = &api_;
+    push_.settings = &settings_;
+    push_.market = &market_;
+    push_.store = &store_;
+    push_.vcm = &gVcmExpiry;
+    push_.head = &facade_.object;
+    push_.minuteIndex = &FMinuteIndex;
+    push_.logFile = &FLogFile;
+    push_.showMsg = [this](const std::string &text) { ShowMsg(text); };
+    push_.resubscribe = [this] { Resubscribe(); };
+    push_.resubscribeMarket = [this](int32_t iExch) { ResubscribeMarket(iExch); };
 }
 
 Provider::~Provider() = default;

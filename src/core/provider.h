@@ -13,6 +13,7 @@
 #include "api/quote_api_binding.h"
 #include "config/settings.h"
 #include "market/market_index.h"
+#include "push/push_context.h"
 #include "store/quote_store.h"
 #include "veloshell/host_abi.h"
 
@@ -44,6 +45,10 @@ public:
 
     // The message log.
     void ShowMsg(const std::string &text);
+
+    // The resubscription after a reconnect, on the quote API's callback thread.
+    void Resubscribe();
+    void ResubscribeMarket(int32_t iExch);
 
     // ---- The operations, slot by slot, in the host's parameter order ----
     int32_t subscibe(const char *pSud, int32_t iFunc, uint32_t hRecvWnd, uint8_t iOutMode, uint8_t bAutoUnsub);
@@ -79,6 +84,8 @@ public:
     ProviderSettings &Settings() { return settings_; }
     MarketIndex &Market() { return market_; }
     QuoteStore &Store() { return store_; }
+    PushContext &Push() { return push_; }
+    std::atomic<int32_t> &MinuteIndex() { return FMinuteIndex; }
     bool ShowMessageFlag() const {
         return __atomic_load_n(&facade_.object.FShowMessage, __ATOMIC_RELAXED) != 0;
     }
@@ -106,6 +113,7 @@ private:
     QuoteApiFunctions api_;
     MarketIndex market_{api_, settings_, FLogFile};
     QuoteStore store_;
+    PushContext push_;
     InitThread initThread_;
     uintptr_t timerWindow_ = 0;
 };
