@@ -1,43 +1,94 @@
 // velohost: a small host for veloshell. It loads the provider from its own folder as the
-// trading client does, writes a sample configuration when there is none, and runs a
-// message loop that shows what the provider tells it.
+// trading client does, writes a sample configuration when there is none, subscribes a
+// watch list across the markets and draws a live board from the notifications the
+// provider posts; a scripted break and restore shows the subscriptions renewed.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
+#include <ctime>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <direct.h>
+#include <io.h>
+#include <windows.h>
+#define isatty _isatty
+#define fileno _fileno
 #else
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
+#include "board.h"
 #include "host_module.h"
+#include "quote_view.h"
+#include "veloapi_control.h"
+#include "veloshell/records.h"
+#include "veloshell/vs_list.h"
 
 using namespace velohost;
 
 namespace {
 
+// Shanghai and Shenzhen stocks, NEEQ, both Stock Connect links and the futures exchanges.
+const char kDefaultWatchList[] =
+    "1,600000|1,600519|1,601318|2,000001|2,300750|2,000858|9,430047|I,00700|J,00700|5,IF2603|c,cu2603|"
+    "b,m2605|a,SR605|d,sc2604|";
+
 struct Options {
     int seconds = 20;
+    bool level2 = false;
+    bool plain = false;
+    std::string watch = kDefaultWatchList;
+    double breakAt = -1, restoreAt = -1;
+    int pushRate = -1;
+    std::string quote, minutes, batch;
 };
 
 void Usage() {
-    std::printf("usage: velohost [--seconds N]\n");
+    std::printf(
+        "usage: velohost [options]\n"
+        "  --seconds N         how long the board runs (default 20)\n"
+        "  --level2            Shanghai and Shenzhen at Level-2 (SetLevel 2 and the Level-2 account)\n"
+        "  --watch LIST        codes in the host's list form, e.g. 1,600000|2,000001|\n"
+        "  --break-at S        break every market connection after S seconds\n"
+        "  --restore-at S      restore them after S seconds (the subscriptions are renewed)\n"
+        "  --push-rate N       pushes per code per second of the quote API stand-in\n"
+        "  --plain             print snapshots instead of drawing in place\n"
+        "  --quote M,CODE      print one code's host quote record and exit\n"
+        "  --minutes M,CODE    print one code's minute line and exit\n"
+        "  --batch LIST        print a batch request's host quote records and exit\n");
 }
 
-bool ParseOptions(int argc, char **argv, Options *options) {
+bool ParseOptions(int argc, char **argv, Options *o) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--seconds" && i + 1 < argc) {
-            options->seconds = std::atoi(argv[++i]);
-        } else if (arg == "--help" || arg == "-h") {
+        auto value = [&](std::string *out) {
+            if (i + 1 >= argc) return false;
+            *out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--seconds" && value(&v)) o->seconds = std::atoi(v.c_str());
+        else if (arg == "--level2") o->level2 = true;
+        else if (arg == "--plain") o->plain = true;
+        else if (arg == "--watch" && value(&v)) o->watch = v;
+        else if (arg == "--break-at" && value(&v)) o->breakAt = std::atof(v.c_str());
+        else if (arg == "--restore-at" && value(&v)) o->restoreAt = std::atof(v.c_str());
+        else if (arg == "--push-rate" && value(&v)) o->pushRate = std::atoi(v.c_str());
+        else if (arg == "--quote" && value(&v)) o->quote = v;
+        else if (arg == "--minutes" && value(&v)) o->minutes = v;
+        else if (arg == "--batch" && value(&v)) o->batch = v;
+        else if (arg == "--help" || arg == "-h") {
             Usage();
             std::exit(0);
         } else {
-            std::fprintf(stderr, "velohost: unknown option %s\n", arg.c_str());
+            std::fprintf(stderr, "velohost: unknown or incomplete option %s\n", arg.c_str());
             return false;
         }
     }
@@ -74,6 +125,84 @@ void WriteSampleConfig(const std::string &folder) {
 #endif
 }
 
+// The stand-in's control functions, from the quote API library the provider loaded.
+bool LoadSimControl(const std::string &folder, VaSimControl *control) {
+#ifdef _WIN32
+    HMODULE module = GetModuleHandleA("veloapi.dll");
+    if (!module) module = LoadLibraryA((folder + "veloapi.dll").c_str());
+    if (!module) return false;
+    return control->Load([&](const char *name) { return reinterpret_cast<void *>(GetProcAddress(module, name)); });
+#else
+    void *module = dlopen((folder + "libveloapi.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!module) return false;
+    return control->Load([&](const char *name) { return dlsym(module, name); });
+#endif
+}
+
+std::string StatusText(intptr_t wParam) {
+    switch (wParam) {
+    case 1: return "all market connections broken";
+    case 2: return "all market connections up";
+    case -2: return "Level-2 login failed: user or password";
+    case -3: return "Level-2 login failed: too many users online";
+    case -4: return "Level-2 login failed: other error";
+    default: return "status " + std::to_string(static_cast<long long>(wParam));
+    }
+}
+
+void PrintQuoteTable(const std::vector<QuoteView> &quotes) {
+    std::printf("%-3s %-8s %-12s %10s %10s %10s %10s %10s %12s %14s\n", "mkt", "code", "name", "last", "prev", "open",
+                "high", "low", "volume", "amount");
+    for (const QuoteView &q : quotes) {
+        std::string name = ToTerminal(q.name);
+        int pad = 12 - DisplayWidth(q.name);
+        std::printf("%-3c %-8s %s%*s %10.3f %10.3f %10.3f %10.3f %10.3f %12.0f %14.0f\n", q.market ? q.market : '?',
+                    q.code.c_str(), name.c_str(), pad > 0 ? pad : 0, "", q.last, q.prevClose, q.open, q.high, q.low,
+                    q.volume, q.amount);
+    }
+}
+
+int RunQueries(VsProviderObject *p, const Options &o) {
+    int status = 0;
+    if (!o.quote.empty()) {
+        THostQuote record;
+        std::memset(&record, 0, sizeof(record));
+        int32_t r = o.quote.size() > 2 ? p->table->GetHostPrice(p, o.quote[0], o.quote.c_str() + 2, 1, &record) : -1;
+        if (r == 0) PrintQuoteTable({ReadHostQuote(&record)});
+        else std::printf("GetHostPrice %s answered %d\n", o.quote.c_str(), r), status = 1;
+    }
+    if (!o.minutes.empty()) {
+        VsList *list = o.minutes.size() > 2 ? p->table->GetMinuteList(p, o.minutes[0], o.minutes.c_str() + 2) : nullptr;
+        if (!list) {
+            std::printf("GetMinuteList %s gave no list (the code must be subscribed first)\n", o.minutes.c_str());
+            status = 1;
+        } else {
+            std::printf("%8s %10s %14s %12s\n", "time", "price", "amount", "volume");
+            for (int32_t i = 0; i < list->count; ++i) {
+                const auto *point = static_cast<const MinutePoint *>(list->items[i]);
+                std::printf("%8d %10.3f %14.0f %12.0f\n", point->Time, point->Price, point->Amount, point->Volume);
+            }
+        }
+    }
+    if (!o.batch.empty()) {
+        VsList *list = vs_list_new();
+        int32_t r = p->table->GetPriceBatch(p, &list, o.batch.c_str());
+        std::vector<QuoteView> quotes;
+        for (int32_t i = 0; i < list->count; ++i) quotes.push_back(ReadHostQuote(list->items[i]));
+        if (r == 0) PrintQuoteTable(quotes);
+        else std::printf("GetPriceBatch answered %d\n", r), status = 1;
+        vs_list_free(list);
+    }
+    return status;
+}
+
+std::string TodayKey() {
+    char date[16];
+    std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof(date), "%Y%m%d", std::localtime(&now));
+    return date;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -96,29 +225,115 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "velohost: the provider could not be constructed\n");
         return 1;
     }
+    const VsProviderTable *table = provider->table;
     uint32_t statusWindow = module.NewWindow();
-    provider->table->RegisterStatusWindow(provider, statusWindow);
-    std::printf("veloshell provider ready; running for %d s\n", options.seconds);
+    uint32_t quoteWindow = module.NewWindow();
+    table->RegisterStatusWindow(provider, statusWindow);
+    if (options.level2) {
+        table->SetLevel(provider, 2);
+        table->SetL2Account(provider, "demo", "demo");
+    }
+    VaSimControl sim;
+    bool haveSim = LoadSimControl(folder, &sim);
+    if (haveSim && options.pushRate >= 0) sim.SetPushRate(options.pushRate);
 
-    int notices = 0, quotes = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    Board board(!options.plain && isatty(fileno(stdout)));
+    std::map<intptr_t, int> statusCounts;
+
+    // Wait until the markets are up (the all-connected notice), as a host waits for it.
+    auto connectDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool connected = false;
+    while (!connected && std::chrono::steady_clock::now() < connectDeadline) {
         HostMessage m;
-        if (!module.Pump(&m, 200)) continue;
-        if (m.message == VS_WM_STATUS) {
-            ++notices;
-            std::printf("status notice: %s\n", m.wParam == 2 ? "all markets connected"
-                                               : m.wParam == 1 ? "all markets broken"
-                                                               : "Level-2 login failure");
-        } else if (m.message == VS_WM_QUOTE) {
-            ++quotes;
+        if (module.Pump(&m, 100) && m.message == VS_WM_STATUS) {
+            statusCounts[m.wParam]++;
+            board.Notice(StatusText(m.wParam));
+            connected = m.wParam == 2;
         }
     }
+
+    if (!options.quote.empty() || !options.minutes.empty() || !options.batch.empty()) {
+        if (!options.minutes.empty()) {
+            std::string one = options.minutes + "|";
+            one[1] = ',';
+            table->subscibe(provider, one.c_str(), 600001, 0, 1, quoteWindow);
+        }
+        int status = RunQueries(provider, options);
+        module.Finalize();
+        return status;
+    }
+
+    // Subscribe the watch list for real-time quotes: output mode 1, automatic entries.
+    for (size_t i = 0; i + 2 < options.watch.size();) {
+        size_t bar = options.watch.find('|', i);
+        if (bar == std::string::npos) bar = options.watch.size();
+        board.Watch(options.watch[i], options.watch.substr(i + 2, bar - i - 2));
+        i = bar + 1;
+    }
+    int32_t subscribed = table->subscibe(provider, options.watch.c_str(), 600001, 1, 1, quoteWindow);
+    board.Notice(subscribed == 0 ? "watch list subscribed" : "subscription answered " + std::to_string(subscribed));
+
+    VaSimCounters counters{};
+    int64_t subscribeCallsAtBreak = -1;
+    bool broke = false, restored = false;
+    auto start = std::chrono::steady_clock::now();
+    auto end = start + std::chrono::seconds(options.seconds);
+    auto nextDraw = start;
+    while (std::chrono::steady_clock::now() < end) {
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (haveSim && !broke && options.breakAt >= 0 && elapsed >= options.breakAt) {
+            broke = true;
+            sim.GetCounters(&counters);
+            subscribeCallsAtBreak = counters.subStock[1];
+            sim.BreakMarket(VA_SIM_ALL_MARKETS);
+            board.Notice("scripted break of every market connection");
+        }
+        if (haveSim && broke && !restored && options.restoreAt >= 0 && elapsed >= options.restoreAt) {
+            restored = true;
+            sim.RestoreMarket(VA_SIM_ALL_MARKETS);
+            board.Notice("scripted restore of every market connection");
+        }
+        if (haveSim && subscribeCallsAtBreak >= 0) {
+            sim.GetCounters(&counters);
+            board.SetStatusLine("subscriptions renewed: " +
+                                std::to_string(static_cast<long long>(counters.subStock[1] - subscribeCallsAtBreak)));
+        }
+        HostMessage m;
+        while (module.Pump(&m, 20)) {
+            if (m.message == VS_WM_STATUS) {
+                statusCounts[m.wParam]++;
+                board.Notice(StatusText(m.wParam));
+            } else if (m.message == VS_WM_QUOTE && m.wParam == VS_QUOTE_WPARAM) {
+                const VsList *list = reinterpret_cast<const VsList *>(m.lParam);
+                if (!list || list->count < 1 || !list->items[0]) continue;
+                QuoteView quote = ReadHostQuote(list->items[0]);
+                board.CountNotification(quote.market);
+                board.Update(quote, 0, false);
+            }
+            if (std::chrono::steady_clock::now() >= nextDraw) break;
+        }
+        if (std::chrono::steady_clock::now() >= nextDraw) {
+            board.Draw();
+            nextDraw = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.plain ? 5000 : 250);
+        }
+    }
+    board.Draw();
+    double seconds = board.ElapsedSeconds();
     module.Finalize();
-    char date[16];
-    std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof(date), "%Y%m%d", std::localtime(&now));
-    std::printf("summary: %d status notices, %d quote notifications\n", notices, quotes);
-    std::printf("log file: %slog%clog%s.log\n", folder.c_str(), HostModule::Separator(), date);
+
+    std::printf("\nsummary after %.1f s\n", seconds);
+    std::printf("  quote notifications: %d (%.0f per second)\n", board.TotalNotifications(),
+                seconds > 0 ? board.TotalNotifications() / seconds : 0.0);
+    for (const auto &entry : board.NotificationsByMarket())
+        std::printf("    %-16s %d\n", MarketName(entry.first), entry.second);
+    for (const auto &entry : statusCounts)
+        std::printf("  status notices '%s': %d\n", StatusText(entry.first).c_str(), entry.second);
+    if (haveSim) {
+        sim.GetCounters(&counters);
+        std::printf("  pushes made by the quote API stand-in: %lld\n", static_cast<long long>(counters.pushes));
+        std::printf("  quote API objects still alive after finalize: %d\n", sim.ObjectsAlive());
+    }
+    std::printf("  log file: %slog%clog%s.log (iconv -f GBK to read)\n", folder.c_str(), HostModule::Separator(),
+                TodayKey().c_str());
     return 0;
 }

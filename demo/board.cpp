@@ -1,0 +1,123 @@
+#include "board.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace velohost {
+
+const char *MarketName(char market) {
+    switch (market) {
+    case '1': return "Shanghai";
+    case '2': return "Shenzhen";
+    case '9': return "NEEQ";
+    case 'I': return "SH-HK Connect";
+    case 'J': return "SZ-HK Connect";
+    case '5': return "CFFEX";
+    case 'a': return "Zhengzhou";
+    case 'b': return "Dalian";
+    case 'c': return "Shanghai Fut";
+    case 'd': return "Shanghai Energy";
+    default: return "?";
+    }
+}
+
+void Board::Watch(char market, const std::string &code) {
+    if (Find(market, code)) return;
+    Row row;
+    row.market = market;
+    row.code = code;
+    rows_.push_back(row);
+}
+
+Board::Row *Board::Find(char market, const std::string &code) {
+    for (Row &row : rows_) {
+        if (row.market != market || row.code.size() < code.size()) continue;
+        // The records carry the code cut to their field (6 bytes in a raw record).
+        if (row.code.compare(0, code.size(), code) == 0 && (row.code.size() == code.size() || code.size() >= 6))
+            return &row;
+    }
+    return nullptr;
+}
+
+void Board::Update(const QuoteView &quote, double speed, bool hasSpeed) {
+    Row *row = Find(quote.market, quote.code);
+    if (!row) {
+        Watch(quote.market, quote.code);
+        row = &rows_.back();
+    }
+    std::string name = row->seen && quote.name.empty() ? row->quote.name : quote.name;
+    row->quote = quote;
+    row->quote.name = name;
+    row->seen = true;
+    row->speed = speed;
+    row->hasSpeed = hasSpeed;
+    row->updates++;
+}
+
+void Board::CountNotification(char market) { byMarket_[market]++; }
+
+void Board::Notice(const std::string &text) {
+    char stamp[16];
+    std::snprintf(stamp, sizeof(stamp), "%6.1fs ", ElapsedSeconds());
+    notices_.push_back(stamp + text);
+    if (notices_.size() > 6) notices_.erase(notices_.begin());
+    if (!interactive_) std::printf("%s\n", notices_.back().c_str());
+}
+
+int Board::TotalNotifications() const {
+    int total = 0;
+    for (const auto &entry : byMarket_) total += entry.second;
+    return total;
+}
+
+double Board::ElapsedSeconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void Board::Draw() {
+    std::string out;
+    char line[512];
+    if (interactive_) out += "\x1b[H\x1b[2J";
+    std::snprintf(line, sizeof(line), "veloshell demo host  %6.1f s  %d quote notifications  %s\n", ElapsedSeconds(),
+                  TotalNotifications(), status_.c_str());
+    out += line;
+    std::snprintf(line, sizeof(line), "%-16s %-8s %-12s %10s %8s %7s %10s %8s %10s %8s %12s %14s %8s\n", "market",
+                  "code", "name", "last", "change", "chg%", "bid", "size", "ask", "size", "volume", "amount",
+                  "speed");
+    out += line;
+    for (const Row &row : rows_) {
+        const QuoteView &q = row.quote;
+        std::string name = ToTerminal(q.name);
+        int pad = 12 - DisplayWidth(q.name);
+        if (pad < 0) pad = 0;
+        if (!row.seen) {
+            std::snprintf(line, sizeof(line), "%-16s %-8s %s\n", MarketName(row.market), row.code.c_str(),
+                          "(waiting for the first notification)");
+            out += line;
+            continue;
+        }
+        double change = q.prevClose > 0 ? q.last - q.prevClose : 0;
+        double percent = q.prevClose > 0 ? change / q.prevClose * 100 : 0;
+        char speed[16];
+        if (row.hasSpeed) std::snprintf(speed, sizeof(speed), "%.4f", row.speed);
+        else std::snprintf(speed, sizeof(speed), "-");
+        std::snprintf(line, sizeof(line), "%-16s %-8s %s%*s %10.3f %+8.3f %+6.2f%% %10.3f %8.0f %10.3f %8.0f %12.0f %14.0f %8s\n",
+                      MarketName(row.market), row.code.c_str(), name.c_str(), pad, "", q.last, change, percent, q.bid1,
+                      q.bidVolume1, q.ask1, q.askVolume1, q.volume, q.amount, speed);
+        out += line;
+    }
+    out += "notifications by market:";
+    for (const auto &entry : byMarket_) {
+        std::snprintf(line, sizeof(line), "  %s %d", MarketName(entry.first), entry.second);
+        out += line;
+    }
+    out += "\n";
+    if (interactive_) {
+        out += "notices:\n";
+        for (const std::string &notice : notices_) out += "  " + notice + "\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace velohost
