@@ -1,6 +1,7 @@
 // The thirteen functions of the quote API.
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -47,6 +48,23 @@ void RecordSubStock(int32_t operation, int32_t type, int32_t type2, const char *
     c.hasLastSubStock = true;
 }
 
+// The provider calls InitApi again at once after a failure: the same reason is written
+// once, and how often it repeated when something else happens.
+void LogInitFailure(const std::string &reason) {
+    static std::mutex *mutex = new std::mutex();
+    static std::string *previous = new std::string();
+    static int repeated = 0;
+    std::lock_guard<std::mutex> lock(*mutex);
+    if (!reason.empty() && reason == *previous) {
+        ++repeated;
+        return;
+    }
+    if (repeated > 0) SimLog("(InitApi failed the same way " + std::to_string(repeated) + " more times)");
+    repeated = 0;
+    *previous = reason;
+    if (!reason.empty()) SimLog("InitApi failed: " + reason);
+}
+
 int32_t DoInitApi(const char *configName, ConnectCallback onStatus, int32_t size) {
     Library &lib = Lib();
     std::lock_guard<std::mutex> lifecycle(lib.lifecycle);
@@ -55,14 +73,14 @@ int32_t DoInitApi(const char *configName, ConnectCallback onStatus, int32_t size
         return -3;
     }
     if (!configName || !*configName) {
-        SimLog("InitApi failed: no configuration name");
+        LogInitFailure("no configuration name");
         return -1;
     }
     const std::string path = ResolveBesideExe(configName);
     ApiConfig config;
     std::string error;
     if (!ReadApiConfig(path, &config, &error)) {
-        SimLog("InitApi failed: " + error);
+        LogInitFailure(error);
         return -2;
     }
     Account account;
@@ -80,6 +98,7 @@ int32_t DoInitApi(const char *configName, ConnectCallback onStatus, int32_t size
         std::lock_guard<std::mutex> lock(lib.mutex);
         lib.session = session;
     }
+    LogInitFailure(std::string());
     SimLog("InitApi: " + path + ", " + std::to_string(config.connections.size()) + " connections, size " +
            std::to_string(size));
     return 0;
@@ -111,13 +130,13 @@ extern "C" {
 
 VA_EXPORT int32_t VA_CALL InitApi(const char *configName, ConnectCallback onStatus, int32_t size) {
     if (ShouldFail(kFnInitApi)) {
-        SimLog("InitApi failed: failure injected");
+        LogInitFailure("failure injected");
         return kInjectedFailure;
     }
     try {
         return DoInitApi(configName, onStatus, size);
     } catch (const std::exception &e) {
-        SimLog(std::string("InitApi failed: ") + e.what());
+        LogInitFailure(e.what());
         return -9;
     }
 }

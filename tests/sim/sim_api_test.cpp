@@ -90,7 +90,12 @@ TEST_F(SimTest, ConfigurationFaultsFailInitApiWithAReason) {
         EXPECT_NE(log.find(c.reason, line), std::string::npos) << c.file << ": " << log.substr(line);
         EXPECT_NE(log.find(c.file, line), std::string::npos) << c.file;
     }
+    // A caller that retries at once does not fill the log with the same line.
+    const size_t before = ReadLog().size();
+    for (int i = 0; i < 3; ++i) EXPECT_NE(sim.InitApi("sim_bad5.xml", &Recorder::OnConnect, 100000), 0);
+    EXPECT_EQ(ReadLog().size(), before);
     EXPECT_NE(sim.InitApi(nullptr, &Recorder::OnConnect, 100000), 0);
+    EXPECT_NE(ReadLog().find("failed the same way 3 more times", before), std::string::npos);
     EXPECT_EQ(sim.UnInitApi(), -1);
     EXPECT_TRUE(Recorder::Get().Connects().empty());
 }
@@ -128,8 +133,8 @@ TEST_F(SimTest, StockInfoObjectsCarryTheTruth) {
         EXPECT_LE(quote->Last(), quote->UpperLimit());
         EXPECT_GT(quote->LowerLimit(), 0);
         EXPECT_EQ(book->LevelCount(), c.levels);
-        EXPECT_EQ(book->Bid(0)->price, truth.bidPrice[0]);
-        EXPECT_EQ(book->Ask(c.levels - 1)->volume, truth.askVolume[c.levels - 1]);
+        EXPECT_EQ(+book->Bid(0)->price, truth.bidPrice[0]);
+        EXPECT_EQ(+book->Ask(c.levels - 1)->volume, truth.askVolume[c.levels - 1]);
         EXPECT_EQ(book->Bid(c.levels), nullptr);
         EXPECT_STREQ(code->ApiCode(), truth.code);
         EXPECT_STREQ(code->Name(), truth.name);
@@ -229,7 +234,7 @@ TEST_F(SimTest, BatchRequestAnswersFromTheSameMarket) {
         EXPECT_EQ(Hold(item->SimpleQuote())->Last(), truth.last);
         auto book = Hold(item->OrderBook());
         if (i == 0) EXPECT_FALSE(book); // the dropped one
-        else EXPECT_EQ(book->Bid(0)->price, truth.bidPrice[0]);
+        else EXPECT_EQ(+book->Bid(0)->price, truth.bidPrice[0]);
     }
     EXPECT_EQ(request->Item(3), nullptr);
     EXPECT_NE(sim.GetRealTimeEx(request.get(), 0x307, 1, codes, 0), 0);
