@@ -13,6 +13,7 @@
 #include "market/market_index.h"
 #include "push/vcm_expiry.h"
 #include "store/quote_store.h"
+#include "store/snapshot.h"
 #include "veloshell/host_abi.h"
 
 namespace vs {
@@ -34,5 +35,17 @@ struct PushContext {
     std::function<void()> resubscribe;
     std::function<void(int32_t)> resubscribeMarket;
 };
+
+// What the snapshot fetches need, from the push context; callback is OnQuotePush for the
+// fetches of a subscription (they register it for later changes), null for a query.
+inline SnapshotContext SnapshotContextOf(const PushContext &push, veloapi::PushCallback callback) {
+    SnapshotContext snapshot;
+    snapshot.api = push.api;
+    snapshot.market = push.market;
+    snapshot.logFile = push.logFile;
+    snapshot.showMsg = push.showMsg;
+    snapshot.pushCallback = callback;
+    return snapshot;
+}
 
 } // namespace vs

@@ -1,0 +1,156 @@
+#include "push/notify.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/platform.h"
+#include "store/host_quote.h"
+
+namespace vs {
+
+namespace {
+
+// The non-zero window handles of a record, taken under its lock and posted to after it is
+// left. Most records have a handful of windows: those need no allocation.
+class WindowTargets {
+public:
+    void Take(const WindowArray &windows) {
+        for (uint32_t handle : windows) {
+            if (handle == 0) continue;
+            if (count_ < kInline) {
+                inline_[count_] = handle;
+            } else {
+                if (more_.empty()) more_.assign(inline_, inline_ + kInline);
+                more_.push_back(handle);
+            }
+            count_++;
+        }
+    }
+    bool Empty() const { return count_ == 0; }
+    void PostAll(intptr_t lParam) const {
+        const uint32_t *handles = count_ > kInline ? more_.data() : inline_;
+        Env &e = env();
+        for (size_t i = 0; i < count_; i++) e.PostWindowMessage(handles[i], VS_WM_QUOTE, VS_QUOTE_WPARAM, lParam);
+    }
+
+private:
+    static constexpr size_t kInline = 8;
+    uint32_t inline_[kInline] = {};
+    size_t count_ = 0;
+    std::vector<uint32_t> more_;
+};
+
+// Which record's notification item is a THostQuote. A record keeps the item its mode-1
+// notifications appended; when the record has moved to mode 0, the item is replaced by a
+// copy of the quote block. The item's address is kept with the record's, so an entry left
+// from a released record matches only when both addresses were reused.
+class HostQuoteItems {
+public:
+    void Remember(const TDataIndex *record, const void *item) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        items_[record] = item;
+        size_.store(items_.size(), std::memory_order_relaxed);
+    }
+    bool Holds(const TDataIndex *record, const void *item) {
+        if (size_.load(std::memory_order_relaxed) == 0) return false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = items_.find(record);
+        return it != items_.end() && it->second == item;
+    }
+    void Forget(const TDataIndex *record) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        items_.erase(record);
+        size_.store(items_.size(), std::memory_order_relaxed);
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<const TDataIndex *, const void *> items_;
+    std::atomic<size_t> size_{0};
+};
+
+HostQuoteItems &HostQuoteItemsOf() {
+    static HostQuoteItems *items = new HostQuoteItems; // lives as long as the module
+    return *items;
+}
+
+// The record's notification list, created when it has none. The caller holds the lock.
+TDataList &NotifyListOf(TDataIndex &record) {
+    if (!record.NotifyList) record.NotifyList = std::make_unique<TDataList>(&record.Lock);
+    return *record.NotifyList;
+}
+
+template <class Block>
+void *CopyOf(const Block &block) {
+    SharedBlock<Block> copy = NewSharedBlock<Block>();
+    std::memcpy(copy.get(), &block, sizeof block);
+    return copy.release();
+}
+
+// Appends a block the list then owns; frees it when the list cannot take it.
+void AppendOwned(TDataList &list, void *block) {
+    if (list.Append(block) < 0) {
+        vs_shared_free(block);
+        throw std::bad_alloc();
+    }
+}
+
+} // namespace
+
+void NotifyRealTimeWindows(TDataIndex &record) {
+    WindowTargets targets;
+    VsList *posted = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(record.Lock);
+        const uint8_t mode = record.OutputMode;
+        if (mode > 1) return;
+        targets.Take(record.RealTimeWindows);
+        if (targets.Empty()) return;
+        TDataList &list = NotifyListOf(record);
+        if (mode == 1) {
+            // One fill serves every window: they are told about the same state.
+            if (list.Count() == 0) {
+                SharedBlock<THostQuote> item = NewSharedBlock<THostQuote>();
+                FillHostQuote(record, item.get());
+                AppendOwned(list, item.get());
+                HostQuoteItemsOf().Remember(&record, item.release());
+            } else {
+                FillHostQuote(record, static_cast<THostQuote *>(list.Item(0)));
+            }
+        } else if (list.Count() == 0) {
+            AppendOwned(list, CopyOf(*record.Quote));
+        } else if (HostQuoteItemsOf().Holds(&record, list.Item(0))) {
+            void *copy = CopyOf(*record.Quote);
+            VsList *items = list.AsVsList();
+            vs_shared_free(items->items[0]);
+            items->items[0] = copy;
+            HostQuoteItemsOf().Forget(&record);
+        }
+        posted = list.AsVsList();
+    }
+    targets.PostAll(reinterpret_cast<intptr_t>(posted));
+}
+
+void NotifyNeeqWindows(TDataIndex &record, bool firstSubscription) {
+    WindowTargets targets;
+    intptr_t data = 0;
+    {
+        std::lock_guard<std::mutex> lock(record.Lock);
+        targets.Take(record.RealTimeWindows);
+        if (targets.Empty()) return;
+        const bool ownBlock = record.OutputMode == 1;
+        if (!ownBlock || firstSubscription) {
+            TDataList &list = NotifyListOf(record);
+            if (list.Count() == 0) AppendOwned(list, CopyOf(*record.Neeq));
+            data = reinterpret_cast<intptr_t>(list.AsVsList());
+        }
+        if (ownBlock) data = reinterpret_cast<intptr_t>(record.Neeq.get());
+    }
+    targets.PostAll(data);
+}
+
+} // namespace vs

@@ -1,0 +1,31 @@
+// The quote notification: window message 2025, wParam 263, posted (never sent) to every
+// non-zero real-time window of a record, in array order, with provider-owned data that the
+// host reads in place:
+//
+//   real-time record, output mode 1: the notification list, its one item a THostQuote
+//                                    refreshed from the record;
+//   real-time record, output mode 0: the notification list, its one item a copy of the
+//                                    quote block made when the list was empty;
+//   NEEQ record, output mode 1:      the NEEQ block itself;
+//   NEEQ record, any other mode:     the notification list, its one item a copy of the
+//                                    NEEQ block made when the list was empty.
+//
+// The item is checked, filled or appended under the record's lock (the host's Delete
+// takes the same lock); the messages are posted after the lock is left.
+#pragma once
+
+#include "store/data_index.h"
+
+namespace vs {
+
+// The notification step of the real-time handlers and of a real-time subscription. A
+// record in another output mode is told nothing. A record that moved from mode 1 to 0
+// gets its THostQuote item replaced by a copy of the quote block, so a mode-0 window never
+// reads a THostQuote as a quote block. Throws std::bad_alloc when no item can be made.
+void NotifyRealTimeWindows(TDataIndex &record);
+
+// The notification step of the NEEQ handlers and of a NEEQ subscription. On the first
+// subscription of the record the copy is added to an empty list in mode 1 too.
+void NotifyNeeqWindows(TDataIndex &record, bool firstSubscription);
+
+} // namespace vs
