@@ -12,7 +12,8 @@
  *
  * Lifecycle
  * - InitApi(name, onStatus, size): a relative name is resolved against the folder of
- *   the executable. The XML must have a <supportmkt ...> root with a closing tag; each
+ *   the executable; an empty name stands for "NEWHQSERVER.xml", the file the provider
+ *   writes when the host names none. The XML must have a <supportmkt ...> root with a closing tag; each
  *   <connection user=".." password=".."> element lists <market mkttype="0x..."/> rows
  *   (hexadecimal with 0x, any letter case). A document without connections is valid
  *   and serves no market. A missing or malformed file, a second InitApi while

@@ -72,11 +72,13 @@ int32_t DoInitApi(const char *configName, ConnectCallback onStatus, int32_t size
         SimLog("InitApi refused: already initialised");
         return -3;
     }
-    if (!configName || !*configName) {
+    if (!configName) {
         LogInitFailure("no configuration name");
         return -1;
     }
-    const std::string path = ResolveBesideExe(configName);
+    // A host that passes no XML name gets the provider's file of the default name, so an
+    // empty name reads that file.
+    const std::string path = ResolveBesideExe(*configName ? configName : "NEWHQSERVER.xml");
     ApiConfig config;
     std::string error;
     if (!ReadApiConfig(path, &config, &error)) {
