@@ -1,0 +1,370 @@
+#include "store/snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fake_env.h"
+#include "fake_quote_api.h"
+#include "support/extended.h"
+#include "support/short_string.h"
+#include "veloshell/vs_list.h"
+
+namespace vs {
+namespace {
+
+using testing::FakeInstrument;
+using testing::FakeQuoteApi;
+
+std::string Ext(const uint8_t *slot) { return std::string(reinterpret_cast<const char *>(slot), kExtendedSize); }
+std::string ExtOf(double value) {
+    uint8_t bytes[kExtendedSize];
+    DoubleToExtended(value, bytes);
+    return Ext(bytes);
+}
+std::string ExtOf(uint32_t value) {
+    uint8_t bytes[kExtendedSize];
+    UInt32ToExtended(value, bytes);
+    return Ext(bytes);
+}
+
+std::vector<veloapi::BookLevel> Levels(int count, double price0, uint32_t volume0) {
+    std::vector<veloapi::BookLevel> levels;
+    for (int i = 0; i < count; i++) levels.push_back({price0 + i, volume0 + static_cast<uint32_t>(i)});
+    return levels;
+}
+
+FakeInstrument Instrument(int32_t type, const std::string &code) {
+    FakeInstrument i;
+    i.marketType = type;
+    i.apiCode = code;
+    i.name = "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\xB9\xC9"; // five double-byte characters
+    i.quote.status = 'T';
+    i.quote.open = 10.1;
+    i.quote.high = 10.9;
+    i.quote.low = 9.8;
+    i.quote.last = 10.4;
+    i.quote.prevClose = 10.2;
+    i.quote.upper = 11.22;
+    i.quote.lower = 9.18;
+    i.quote.amount = 123456.5;
+    i.quote.volume = 4200;
+    i.quote.futuresValue = 77.5;
+    i.quote.optionValue = 1.25;
+    i.quote.optionInt = 9;
+    i.quote.optionText = "ABCDEFG";
+    i.bids = Levels(12, 10.0, 100);
+    i.asks = Levels(12, 20.0, 200);
+    return i;
+}
+
+class SnapshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        functions_ = api_.Functions();
+        ctx_.api = &functions_;
+        ctx_.market = &market_;
+        ctx_.logFile = &logFile_;
+        ctx_.showMsg = [this](const std::string &text) { messages_.push_back(text); };
+        ctx_.pushCallback = nullptr;
+        liveAtStart_ = FakeQuoteApi::LiveObjects();
+        clock_.SetNow(2026, 12, 22, 10, 15, 30);
+    }
+    void TearDown() override { EXPECT_EQ(FakeQuoteApi::LiveObjects(), liveAtStart_) << "an object was not released"; }
+
+    testing::FakeClockEnv clock_;
+    ScopedEnv scoped_{&clock_};
+    FakeQuoteApi api_;
+    QuoteApiFunctions functions_;
+    ProviderSettings settings_;
+    std::string logFile_;
+    MarketIndex market_{functions_, settings_, logFile_};
+    SnapshotContext ctx_;
+    std::vector<std::string> messages_;
+    int liveAtStart_ = 0;
+};
+
+TEST_F(SnapshotTest, QuoteBlockFieldsAndFuturesOnlyFields) {
+    struct Case {
+        char market;
+        bool futures;
+    };
+    for (Case c : {Case{'1', false}, Case{'2', false}, Case{'d', false}, Case{'9', false}, Case{'5', true},
+                   Case{'a', true}, Case{'b', true}, Case{'c', true}}) {
+        SCOPED_TRACE(std::string(1, c.market));
+        api_.SetInstrument(Instrument(0x101, "AB600000"));
+        TQuoteRecord block;
+        std::memset(&block, 0, sizeof block);
+        block.Market = c.market;
+        SZOptionExtra option;
+        SnapshotQuote(ctx_, &block, "ab600000", &option, 0x101);
+
+        EXPECT_EQ(api_.StockInfoRequests().back().code, "AB600000") << "the code is upper-cased";
+        EXPECT_EQ(block.Time, 101530);
+        EXPECT_EQ(block.Status, 'T');
+        EXPECT_EQ(block.Last, 10.4);
+        EXPECT_EQ(block.Open, 10.1);
+        EXPECT_EQ(block.High, 10.9);
+        EXPECT_EQ(block.Low, 9.8);
+        EXPECT_EQ(block.PrevClose, 10.2);
+        EXPECT_EQ(block.Volume, 4200.0);
+        EXPECT_EQ(block.Amount, 123456.5);
+        EXPECT_EQ(option.Value20, 1.25);
+        EXPECT_EQ(option.Value21, 9);
+        EXPECT_STREQ(option.Text22, "ABCDE");
+        // 12 levels: levels 1 to 10.
+        for (int i = 0; i < 10; i++) {
+            EXPECT_EQ(block.BidPrice[i], 10.0 + i);
+            EXPECT_EQ(block.BidVolume[i], 100u + i);
+            EXPECT_EQ(block.AskPrice[i], 20.0 + i);
+            EXPECT_EQ(block.AskVolume[i], 200u + i);
+        }
+        EXPECT_EQ(block.UpLimit, c.futures ? 11.22 : 0.0);
+        EXPECT_EQ(block.DownLimit, c.futures ? 9.18 : 0.0);
+        EXPECT_EQ(block.FutBidPrice1, c.futures ? 10.0 : 0.0);
+        EXPECT_EQ(block.FutAskPrice1, c.futures ? 20.0 : 0.0);
+        EXPECT_EQ(block.FutBidVolume1, c.futures ? 100.0 : 0.0);
+        EXPECT_EQ(block.FutAskVolume1, c.futures ? 200.0 : 0.0);
+        EXPECT_EQ(block.FuturesValue, 0.0) << "only the refresh carries the futures value";
+
+        std::memset(&block, 0, sizeof block);
+        block.Market = c.market;
+        RefreshQuote(ctx_, &block, "AB600000", 0x101);
+        EXPECT_EQ(block.FuturesValue, c.futures ? 77.5 : 0.0);
+        EXPECT_EQ(block.UpLimit, c.futures ? 11.22 : 0.0);
+        EXPECT_EQ(block.Last, 10.4);
+    }
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SnapshotTest, MissingLastPriceAndMissingObjects) {
+    FakeInstrument i = Instrument(0x102, "000001");
+    i.quote.last = 0;
+    i.quote.prevClose = 10.5;
+    i.hasBook = false;
+    api_.SetInstrument(i);
+    TQuoteRecord block;
+    std::memset(&block, 0, sizeof block);
+    block.Market = '2';
+    block.BidPrice[0] = 3.5;
+    SnapshotQuote(ctx_, &block, "000001", nullptr, 0x102);
+    EXPECT_EQ(block.Last, 10.5) << "a missing last price becomes the previous close";
+    EXPECT_EQ(block.BidPrice[0], 3.5) << "no order book: the levels stay";
+
+    // No quote object: the order book is still applied.
+    i.quote.last = 7;
+    i.hasQuote = false;
+    i.hasBook = true;
+    api_.SetInstrument(i);
+    SnapshotQuote(ctx_, &block, "000001", nullptr, 0x102);
+    EXPECT_EQ(block.Last, 10.5);
+    EXPECT_EQ(block.BidPrice[0], 10.0);
+
+    // An unknown code leaves the block untouched.
+    TQuoteRecord before = block;
+    SnapshotQuote(ctx_, &block, "999999", nullptr, 0x102);
+    RefreshQuote(ctx_, &block, "999999", 0x102);
+    EXPECT_EQ(std::memcmp(&before, &block, sizeof block), 0);
+
+    // The host record keeps a missing last price as 0.
+    i.hasQuote = true;
+    i.quote.last = 0;
+    api_.SetInstrument(i);
+    THostQuote host;
+    std::memset(&host, 0, sizeof host);
+    FetchHostQuote(ctx_, &host, "000001", 0x102);
+    EXPECT_EQ(Ext(host.Last), ExtOf(0.0));
+    EXPECT_EQ(Ext(host.PrevClose), ExtOf(10.5));
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SnapshotTest, LevelWritersKeepOrClearLevelsTheObjectNoLongerHas) {
+    TQuoteRecord block;
+    std::memset(&block, 0, sizeof block);
+    block.Market = '1';
+    FakeInstrument i = Instrument(0x101, "600000");
+    api_.SetInstrument(i);
+    SnapshotQuote(ctx_, &block, "600000", nullptr, 0x101);
+    i.bids = Levels(3, 50.0, 500);
+    i.asks = Levels(3, 60.0, 600);
+    api_.SetInstrument(i);
+    SnapshotQuote(ctx_, &block, "600000", nullptr, 0x101);
+    for (int l = 0; l < 10; l++) {
+        EXPECT_EQ(block.BidPrice[l], l < 3 ? 50.0 + l : 10.0 + l) << l;
+        EXPECT_EQ(block.AskVolume[l], l < 3 ? 600u + l : 200u + l) << l;
+    }
+
+    // NEEQ: investor levels stay like the order book; market-maker orders are cleared.
+    FakeInstrument n = Instrument(0x10B, "430001");
+    n.neeqBids = Levels(5, 1.0, 10);
+    n.neeqAsks = Levels(5, 2.0, 20);
+    n.makerBids = Levels(5, 3.0, 30);
+    n.makerAsks = Levels(5, 4.0, 40);
+    api_.SetInstrument(n);
+    TNeeqQuoteRecord neeq;
+    std::memset(&neeq, 0, sizeof neeq);
+    SnapshotNeeqQuote(ctx_, &neeq, "430001", 0x10B);
+    EXPECT_EQ(neeq.Last, 10.4);
+    EXPECT_EQ(neeq.Volume, 4200.0);
+    EXPECT_EQ(neeq.UpLimit, 0.0) << "the fetch writes no limit prices";
+    n.neeqBids = Levels(2, 5.0, 50);
+    n.neeqAsks = Levels(2, 6.0, 60);
+    n.makerBids = Levels(4, 7.0, 70);
+    n.makerAsks.clear();
+    api_.SetInstrument(n);
+    SnapshotNeeqQuote(ctx_, &neeq, "430001", 0x10B);
+    for (int l = 0; l < 10; l++) {
+        SCOPED_TRACE(l);
+        EXPECT_EQ(neeq.InvestorBidPrice[l], l < 2 ? 5.0 + l : l < 5 ? 1.0 + l : 0.0);
+        EXPECT_EQ(neeq.InvestorAskVolume[l], l < 2 ? 60 + l : l < 5 ? 20 + l : 0);
+        EXPECT_EQ(neeq.MakerBidPrice[l], l < 4 ? 7.0 + l : 0.0);
+        EXPECT_EQ(neeq.MakerBidVolume[l], l < 4 ? 70 + l : 0);
+        EXPECT_EQ(neeq.MakerAskPrice[l], 0.0);
+        EXPECT_EQ(neeq.MakerAskVolume[l], 0);
+    }
+
+    // Absent objects change nothing.
+    const TQuoteRecord before = block;
+    UpdateRealBidOffer(logFile_, &block, nullptr);
+    EXPECT_EQ(std::memcmp(&before, &block, sizeof block), 0);
+    const TNeeqQuoteRecord neeqBefore = neeq;
+    UpdateNEEQZSLevel(logFile_, &neeq, nullptr);
+    UpdateNEEQZSOrder(logFile_, &neeq, nullptr);
+    EXPECT_EQ(std::memcmp(&neeqBefore, &neeq, sizeof neeq), 0);
+}
+
+TEST_F(SnapshotTest, HostQuoteFetchNameFlagAndFiveLevels) {
+    FakeInstrument i = Instrument(0x101, "600000");
+    i.bids[0].volume = 0x80000001u; // read unsigned
+    api_.SetInstrument(i);
+    THostQuote host;
+    std::memset(&host, 0, sizeof host);
+    FetchHostQuote(ctx_, &host, "600000", 0x101);
+    EXPECT_EQ(ReadShortString(host.Flag), "0");
+    EXPECT_EQ(ReadShortString(host.Name), i.name.substr(0, 8));
+    EXPECT_EQ(Ext(host.Last), ExtOf(10.4));
+    EXPECT_EQ(Ext(host.Volume), ExtOf(4200.0));
+    EXPECT_EQ(Ext(host.UpLimit), ExtOf(11.22));
+    EXPECT_EQ(Ext(host.DownLimit), ExtOf(9.18));
+    EXPECT_EQ(Ext(host.BidVolume[0]), ExtOf(0x80000001u));
+    for (int l = 0; l < 5; l++) {
+        EXPECT_EQ(Ext(host.BidPrice[l]), ExtOf(10.0 + l));
+        EXPECT_EQ(Ext(host.AskPrice[l]), ExtOf(20.0 + l));
+        EXPECT_EQ(Ext(host.AskVolume[l]), ExtOf(200u + static_cast<uint32_t>(l)));
+    }
+    EXPECT_EQ(host.Reserved1344[0], 0) << "levels 6 to 10 never reach the host record";
+
+    // A name whose 8th byte starts a double-byte character is cut before it.
+    i.name = "A\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0";
+    api_.SetInstrument(i);
+    std::memset(&host, 0, sizeof host);
+    FetchHostQuote(ctx_, &host, "600000", 0x101);
+    EXPECT_EQ(ReadShortString(host.Name), "A\xC6\xD6\xB7\xA2\xD2\xF8");
+
+    // Unknown code: only the flag.
+    std::memset(&host, 0, sizeof host);
+    FetchHostQuote(ctx_, &host, "999999", 0x101);
+    THostQuote flagOnly;
+    std::memset(&flagOnly, 0, sizeof flagOnly);
+    WriteShortString(flagOnly.Flag, "0");
+    EXPECT_EQ(std::memcmp(&host, &flagOnly, sizeof host), 0);
+}
+
+TEST_F(SnapshotTest, BatchSkipsItemsWithoutOrderBookOrQuote) {
+    FakeInstrument a = Instrument(0x101, "600000");
+    FakeInstrument b = Instrument(0x101, "600001");
+    b.hasBook = false;
+    FakeInstrument c = Instrument(0x101, "600002");
+    c.quote.last = 0; // kept as 0
+    FakeInstrument d = Instrument(0x101, "600003");
+    d.hasQuote = false;
+    for (const FakeInstrument &i : {a, b, c, d}) api_.SetInstrument(i);
+    market_.AddCodeMapping("1,HOST02", "600002"); // ApiToHostCode maps 600002 back to HOST02
+
+    veloapi::IBatchRequest *batch = functions_.CreatRealTimeEX();
+    const char *codes[] = {"600000", "600001", "600002", "600003"};
+    functions_.GetRealTimeEx(batch, 0x101, 4, codes, 0);
+    VsList *list = vs_list_new();
+    BatchToHostQuotes(ctx_, list, batch, '1');
+    batch->Release();
+
+    ASSERT_EQ(list->count, 2);
+    const auto *first = static_cast<const THostQuote *>(list->items[0]);
+    const auto *second = static_cast<const THostQuote *>(list->items[1]);
+    EXPECT_EQ(ReadShortString(first->Code), "600000");
+    EXPECT_EQ(ReadShortString(second->Code), "HOST02");
+    EXPECT_EQ(ReadShortString(first->Market), "1");
+    EXPECT_EQ(Ext(first->Last), ExtOf(10.4));
+    EXPECT_EQ(Ext(second->Last), ExtOf(0.0));
+    EXPECT_EQ(Ext(first->BidPrice[4]), ExtOf(14.0));
+    // No second code copy, name or flag.
+    EXPECT_EQ(first->Code2[0], 0);
+    EXPECT_EQ(first->Name[0], 0);
+    EXPECT_EQ(first->Flag[0], 0);
+    vs_list_free(list);
+}
+
+// A stock whose order book has no second level: the fetch fails after level 1.
+class BrokenBook : public veloapi::IOrderBook {
+public:
+    int32_t VA_CALL QueryInterface(const void *, void **) override { return -1; }
+    uint32_t VA_CALL AddRef() override { return ++refs; }
+    uint32_t VA_CALL Release() override { return --refs; }
+    int32_t VA_CALL LevelCount() override { return 3; }
+    const veloapi::BookLevel *VA_CALL Bid(int32_t i) override { return i == 0 ? &level : nullptr; }
+    const veloapi::BookLevel *VA_CALL Ask(int32_t i) override { return i == 0 ? &level : nullptr; }
+    int refs = 1;
+    veloapi::BookLevel level{8.5, 80};
+};
+class BrokenStock : public veloapi::IStockInfo {
+public:
+    int32_t VA_CALL QueryInterface(const void *, void **) override { return -1; }
+    uint32_t VA_CALL AddRef() override { return ++refs; }
+    uint32_t VA_CALL Release() override { return --refs; }
+    veloapi::IMinuteData *VA_CALL MinuteData(veloapi::PushCallback, int32_t) override { return nullptr; }
+    void VA_CALL Slot4() override {}
+    veloapi::ISimpleQuote *VA_CALL SimpleQuote(veloapi::PushCallback, int32_t) override { return nullptr; }
+    veloapi::IOrderBook *VA_CALL OrderBook(veloapi::PushCallback, int32_t) override {
+        book.refs++;
+        return &book;
+    }
+    veloapi::ICodeInfo *VA_CALL CodeInfo(void *) override { return nullptr; }
+    void VA_CALL Slot8() override {}
+    void VA_CALL Slot9() override {}
+    void VA_CALL Slot10() override {}
+    void VA_CALL Slot11() override {}
+    void VA_CALL Slot12() override {}
+    void VA_CALL Slot13() override {}
+    veloapi::INeeqLevels *VA_CALL NeeqLevels(veloapi::PushCallback, int32_t) override { return nullptr; }
+    void VA_CALL Slot15() override {}
+    veloapi::INeeqOrders *VA_CALL NeeqOrders(veloapi::PushCallback, int32_t) override { return nullptr; }
+    int refs = 1;
+    BrokenBook book;
+};
+BrokenStock gBrokenStock;
+veloapi::IStockInfo *VA_CALL BrokenGetStockInfo(int32_t, const char *) {
+    gBrokenStock.refs++;
+    return &gBrokenStock;
+}
+
+TEST_F(SnapshotTest, FailureIsReportedAndKeepsWhatWasWritten) {
+    functions_.GetStockInfo = &BrokenGetStockInfo;
+    TQuoteRecord block;
+    std::memset(&block, 0, sizeof block);
+    block.Market = '1';
+    block.BidPrice[1] = 4.0;
+    SnapshotQuote(ctx_, &block, "600000", nullptr, 0x101);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], "更新行情结构体出错:20261222101530档位数据为空");
+    EXPECT_EQ(block.BidPrice[0], 8.5) << "the level before the failure stays written";
+    EXPECT_EQ(block.BidPrice[1], 4.0);
+    RefreshQuote(ctx_, &block, "600000", 0x101);
+    EXPECT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(gBrokenStock.refs, 1) << "the stock object is released once per fetch";
+    EXPECT_EQ(gBrokenStock.book.refs, 1) << "the order book is released once per fetch";
+}
+
+} // namespace
+} // namespace vs
