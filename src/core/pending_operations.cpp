@@ -3,7 +3,6 @@
 
 namespace vs {
 
-int32_t Provider::subscibe(const char *, int32_t, uint32_t, uint8_t, uint8_t) { return -1; }
 int32_t Provider::GetPriceFromServer(VsList **, const char *, const char *) { return -1; }
 int32_t Provider::PrefetchPrices(int32_t, const char *) { return -1; }
 int32_t Provider::GetPrice(char, const char *, void *, uint8_t) { return -1; }
@@ -16,15 +15,8 @@ int32_t Provider::GetCachedHostPriceList(const char *, VsList **) { return -1; }
 int32_t Provider::GetMinuteData(const char *, const char *, int32_t, int32_t, VsList **) { return -1; }
 VsList *Provider::GetMinuteList(char, const char *) { return nullptr; }
 VsList *Provider::GetAuxList(char, const char *) { return nullptr; }
-int32_t Provider::unSubBatch(const char *, uint32_t) { return -1; }
-int32_t Provider::unSub(char, const char *, int32_t) { return -1; }
-int32_t Provider::UnBookFunc(const char *, const char *, uint32_t) { return -1; }
-int32_t Provider::subscribeex(const char *, const char *, const char *, uint32_t, uint8_t, uint8_t) { return 0; }
 bool Provider::GetPriceFromServerBatchEX(const char *, const char *, const char *, VsList **) { return false; }
 int32_t Provider::GetNeeqQuote(char, const char *, void *) { return -1; }
-
-void Provider::Resubscribe() {}
-void Provider::ResubscribeMarket(int32_t) {}
 
 int32_t VA_CALL OnConnectStatus(int32_t, int32_t, int32_t) { return 0; }
 int32_t VA_CALL OnQuotePush(int32_t, veloapi::IPushMessage *, int32_t, int32_t *, int32_t) { return 0; }

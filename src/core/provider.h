@@ -15,6 +15,7 @@
 #include "market/market_index.h"
 #include "push/push_context.h"
 #include "store/quote_store.h"
+#include "subscribe/subscription_book.h"
 #include "veloshell/host_abi.h"
 
 namespace vs {
@@ -99,6 +100,31 @@ private:
     bool RunConstruction(const std::string &svrIniName, const std::string &xmlName);
     void RunDestruction();
     static void OnTimer(void *context, uint32_t timerId);
+
+    // ---- Subscriptions (src/subscribe) ----
+public:
+    // The key lists and the window registry (tests and the queries read them).
+    SubscriptionBook &Subscriptions() { return subscriptions_; }
+
+private:
+    int32_t OnBookFunc(std::string &codes, uint32_t hRecvWnd, int32_t iFunc, uint8_t iOutMode);
+    int32_t Onsubscibereal(const std::string &codes, uint32_t hRecvWnd, uint8_t iOutMode, std::string &sErrMsg);
+    int32_t Onsubscibeim(const std::string &codes, uint32_t hRecvWnd, uint8_t iOutMode, std::string &sErrMsg);
+    int32_t Onsubscibehfm(const std::string &codes, uint32_t hRecvWnd, uint8_t iOutMode, std::string &sErrMsg);
+    int32_t Onsubsciberate(const std::string &codes, uint32_t hRecvWnd, uint8_t iOutMode, std::string &sErrMsg);
+    std::string SubscriptionRequestLine(const char *title, const std::string &codes) const;
+    int32_t SubscribeRealCode(const std::string &market, const std::string &code, int32_t iFunc, uint32_t hRecvWnd,
+                              std::string &sErrMsg, uint8_t iOutMode);
+    int32_t SubscribeMinuteCode(const std::string &market, const std::string &code, int32_t iFunc, uint32_t hRecvWnd,
+                                std::string &sErrMsg, uint8_t iOutMode);
+    int32_t SubscribeSpeedCode(const std::string &market, const std::string &code, int32_t window, int32_t iFunc,
+                               uint32_t hRecvWnd, std::string &sErrMsg, uint8_t iOutMode);
+    bool WaitForMarket(int32_t apiMarketType);
+    void AutoUnsubscribe(const std::string &text, uint32_t hRecvWnd, uint8_t bAutoUnsub);
+    void RenewSubscriptions(bool oneMarket, int32_t iExch);
+    int32_t UnsubscribeMarketType(char market, const std::string &code);
+    SubscriptionBook subscriptions_;
+    // ---- end of subscriptions ----
 
     HostFacade facade_;
     std::atomic<int32_t> FMinuteIndex{0};

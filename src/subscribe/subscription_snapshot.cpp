@@ -1,0 +1,36 @@
+#include "subscribe/subscription_snapshot.h"
+
+#include <mutex>
+
+#include "core/provider.h"
+#include "store/snapshot.h"
+#include "support/gbk_text.h"
+
+namespace vs {
+
+void FetchSubscriptionSnapshot(Provider &provider, TDataIndex &record, char market, const std::string &code,
+                               const std::string &apiCode, int32_t apiMarketType) {
+    SnapshotContext ctx;
+    ctx.api = &provider.Api();
+    ctx.market = &provider.Market();
+    ctx.logFile = &provider.LogFile();
+    ctx.showMsg = [&provider](const std::string &text) { provider.ShowMsg(text); };
+    ctx.pushCallback = &OnQuotePush;
+    if (record.Store == StoreKind::Neeq) {
+        {
+            std::lock_guard<std::mutex> lock(record.Lock);
+            record.Neeq->Market = market;
+            CopyCodeToField(record.Neeq->Code, code);
+        }
+        SnapshotNeeqQuote(ctx, record.Neeq.get(), apiCode, apiMarketType, &record.Lock);
+    } else {
+        {
+            std::lock_guard<std::mutex> lock(record.Lock);
+            record.Quote->Market = market;
+            CopyCodeToField(record.Quote->Code, code);
+        }
+        SnapshotQuote(ctx, record.Quote.get(), apiCode, record.Option.get(), apiMarketType, &record.Lock);
+    }
+}
+
+} // namespace vs
