@@ -18,7 +18,4 @@ VsList *Provider::GetAuxList(char, const char *) { return nullptr; }
 bool Provider::GetPriceFromServerBatchEX(const char *, const char *, const char *, VsList **) { return false; }
 int32_t Provider::GetNeeqQuote(char, const char *, void *) { return -1; }
 
-int32_t VA_CALL OnConnectStatus(int32_t, int32_t, int32_t) { return 0; }
-int32_t VA_CALL OnQuotePush(int32_t, veloapi::IPushMessage *, int32_t, int32_t *, int32_t) { return 0; }
-
 } // namespace vs

@@ -101,13 +101,15 @@ void AppendOwned(TDataList &list, void *block) {
 
 } // namespace
 
-void NotifyRealTimeWindows(TDataIndex &record) {
+namespace {
+
+void NotifyRealTime(TDataIndex &record, bool hostQuoteOnly) {
     WindowTargets targets;
     VsList *posted = nullptr;
     {
         std::lock_guard<std::mutex> lock(record.Lock);
         const uint8_t mode = record.OutputMode;
-        if (mode > 1) return;
+        if (mode > 1 || (hostQuoteOnly && mode != 1)) return;
         targets.Take(record.RealTimeWindows);
         if (targets.Empty()) return;
         TDataList &list = NotifyListOf(record);
@@ -134,6 +136,12 @@ void NotifyRealTimeWindows(TDataIndex &record) {
     }
     targets.PostAll(reinterpret_cast<intptr_t>(posted));
 }
+
+} // namespace
+
+void NotifyRealTimeWindows(TDataIndex &record) { NotifyRealTime(record, false); }
+
+void NotifyHostQuoteWindows(TDataIndex &record) { NotifyRealTime(record, true); }
 
 void NotifyNeeqWindows(TDataIndex &record, bool firstSubscription) {
     WindowTargets targets;

@@ -24,6 +24,10 @@ namespace vs {
 // reads a THostQuote as a quote block. Throws std::bad_alloc when no item can be made.
 void NotifyRealTimeWindows(TDataIndex &record);
 
+// The notification step of the Stock Connect handlers: as NotifyRealTimeWindows for a
+// record in output mode 1; records in any other mode are told nothing.
+void NotifyHostQuoteWindows(TDataIndex &record);
+
 // The notification step of the NEEQ handlers and of a NEEQ subscription. On the first
 // subscription of the record the copy is added to an empty list in mode 1 too.
 void NotifyNeeqWindows(TDataIndex &record, bool firstSubscription);

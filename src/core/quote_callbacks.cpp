@@ -1,0 +1,57 @@
+// The quote API's two callbacks. They run on the library's threads and reach the provider
+// that gCallbackTarget names (none before construction has set it or after UnInitApi has
+// returned). No exception leaves them: a failure becomes a level-0 line.
+#include <exception>
+#include <string>
+
+#include "core/module_state.h"
+#include "core/provider.h"
+#include "push/connection_status.h"
+#include "push/quote_dispatch.h"
+#include "support/log_writer.h"
+
+namespace vs {
+
+namespace {
+
+void LogCallbackFailure(const char *callback, const char *what) {
+    try {
+        WriteLog(TodayLogPath(), std::string(callback) + ":" + (what ? what : ""), kLogEvent);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+int32_t VA_CALL OnConnectStatus(int32_t marketType, int32_t connection, int32_t state) {
+    try {
+        Provider *provider = gCallbackTarget.load();
+        if (!provider) return 0;
+        ConnectionBook book;
+        book.connState = &gConnState;
+        book.hadBreak = &gHadBreak;
+        book.statusWindows = [] { return gStatusWindows.Registered(); };
+        HandleConnectStatus(provider->Push(), book, marketType, connection, state);
+    } catch (const std::exception &e) {
+        LogCallbackFailure("OnConnectStatus", e.what());
+    } catch (...) {
+        LogCallbackFailure("OnConnectStatus", "");
+    }
+    return 0;
+}
+
+int32_t VA_CALL OnQuotePush(int32_t regId, veloapi::IPushMessage *message, int32_t results, int32_t *resultId,
+                            int32_t) {
+    try {
+        Provider *provider = gCallbackTarget.load();
+        if (!provider) return 0;
+        DispatchQuotePush(provider->Push(), regId, message, results, resultId);
+    } catch (const std::exception &e) {
+        LogCallbackFailure("OnQuotePush", e.what());
+    } catch (...) {
+        LogCallbackFailure("OnQuotePush", "");
+    }
+    return 0;
+}
+
+} // namespace vs

@@ -1,0 +1,144 @@
+#include "push/neeq_handlers.h"
+
+#include <mutex>
+#include <stdexcept>
+
+#include "push/notify.h"
+#include "push/push_common.h"
+#include "store/snapshot.h"
+#include "support/gbk_text.h"
+#include "support/log_writer.h"
+#include "support/pascal_text.h"
+
+namespace vs {
+
+using namespace veloapi;
+
+namespace {
+
+void LogData(const PushContext &ctx, const std::string &text) {
+    if (LogEnabled(kLogData)) WriteLog(LogFileOf(ctx), text, kLogData);
+}
+
+// The lines every level handler writes after its update, built under the lock.
+void AddReceivedLines(DeferredLog &log, const char *handler, char market, const std::string &hostCode,
+                      const TNeeqQuoteRecord &block) {
+    if (!log.Enabled()) return;
+    log.Add(std::string(handler) + "收到主推行情。市场:" + std::string(1, market) + "代码:" + hostCode + "最新价:" +
+            FloatToStr(block.Last));
+    log.Add(std::string("On ") + handler + ":处理行情数据完成>>>>");
+}
+
+void ThrowIfFailed(const char *error) {
+    if (error) throw std::runtime_error(error);
+}
+
+} // namespace
+
+void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
+    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
+    ApiRef<ISimpleQuote> quote(message->SimpleQuote(nullptr, kAllData));
+    if (!info || !quote) return;
+    const std::string hostCode = HostCodeOf(ctx, info.get());
+    LogData(ctx, "处理股转做市基本报价!代码：" + hostCode);
+    TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
+    if (!record) return;
+    const SimpleQuoteValues q = ReadSimpleQuote(quote.get());
+    DeferredLog log(kLogData);
+    {
+        std::lock_guard<std::mutex> lock(record->Lock);
+        TNeeqQuoteRecord *block = record->Neeq.get();
+        block->Market = market;
+        CopyCodeToField(block->Code, hostCode);
+        block->Last = q.last;
+        block->Open = q.open;
+        block->High = q.high;
+        block->Low = q.low;
+        block->Volume = static_cast<double>(q.volume);
+        block->PrevClose = q.prevClose;
+        if (block->Last < kMissingPrice) block->Last = block->PrevClose;
+        block->Amount = q.amount;
+        block->UpLimit = q.upper;
+        block->DownLimit = q.lower;
+        if (log.Enabled())
+            log.Add("DealNEEQSIMPLEQUOTE收到主推行情。市场:" + std::string(1, market) + " 代码:" + hostCode +
+                    " 最新价:" + FloatToStr(block->Last) + " 今开盘：" + FloatToStr(block->Open) + " 最高价: " +
+                    FloatToStr(block->High) + " 最低价:" + FloatToStr(block->Low) + " 成交额:" +
+                    FloatToStr(block->Amount) + " 成交量：" + FloatToStr(block->Volume));
+    }
+    log.WriteTo(LogFileOf(ctx));
+    NotifyNeeqWindows(*record, false);
+}
+
+void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
+    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
+    ApiRef<INeeqLevels> levels(message->NeeqLevels(nullptr, kAllData));
+    if (!info || !levels) return;
+    const std::string hostCode = HostCodeOf(ctx, info.get());
+    if (LogEnabled(kLogData))
+        LogData(ctx, "处理股转做市投资者档位行情!代码：" + hostCode + "  时间戳：" + std::to_string(levels->TimeStamp()));
+    TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
+    if (!record) return;
+    const BookLevels read = ReadNEEQZSLevel(LogFileOf(ctx), levels.get());
+    DeferredLog log(kLogData);
+    {
+        std::lock_guard<std::mutex> lock(record->Lock);
+        ApplyNEEQZSLevel(record->Neeq.get(), read);
+        ThrowIfFailed(read.error);
+        AddReceivedLines(log, "DealNEEQZSLevel", market, hostCode, *record->Neeq);
+    }
+    log.WriteTo(LogFileOf(ctx));
+    NotifyNeeqWindows(*record, false);
+}
+
+void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
+    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
+    ApiRef<INeeqOrders> orders(message->NeeqOrders(nullptr, kAllData));
+    if (!info || !orders) return;
+    const std::string hostCode = HostCodeOf(ctx, info.get());
+    if (LogEnabled(kLogData))
+        LogData(ctx, "处理股转做市做市商申报行情!代码：" + hostCode + "  时间戳:" + std::to_string(orders->TimeStamp()));
+    TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
+    if (!record) return;
+    const MakerOrders read = ReadNEEQZSOrder(LogFileOf(ctx), orders.get());
+    DeferredLog log(kLogData);
+    {
+        std::lock_guard<std::mutex> lock(record->Lock);
+        ApplyNEEQZSOrder(record->Neeq.get(), read);
+        ThrowIfFailed(read.error);
+        AddReceivedLines(log, "DealNEEQZSOrder", market, hostCode, *record->Neeq);
+    }
+    log.WriteTo(LogFileOf(ctx));
+    NotifyNeeqWindows(*record, false);
+}
+
+void DealNEEQZSOrderLevel(PushContext &ctx, char market, IPushMessage *message) {
+    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
+    ApiRef<INeeqCombined> combined(message->NeeqCombined(nullptr, kAllData));
+    if (!info || !combined) return;
+    ApiRef<INeeqOrders> orders(combined->Orders());
+    ApiRef<INeeqLevels> levels(combined->Levels());
+    if (!orders || !levels) return;
+    const std::string hostCode = HostCodeOf(ctx, info.get());
+    if (LogEnabled(kLogData))
+        LogData(ctx, "处理股转做市做市商与投资者申报行情!代码：" + hostCode + "  时间戳:" +
+                         std::to_string(orders->TimeStamp()));
+    TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
+    if (!record) return;
+    const MakerOrders readOrders = ReadNEEQZSOrder(LogFileOf(ctx), orders.get());
+    const BookLevels readLevels =
+        readOrders.error ? BookLevels() : ReadNEEQZSLevel(LogFileOf(ctx), levels.get());
+    DeferredLog log(kLogData);
+    {
+        std::lock_guard<std::mutex> lock(record->Lock);
+        ApplyNEEQZSOrder(record->Neeq.get(), readOrders);
+        ThrowIfFailed(readOrders.error);
+        ApplyNEEQZSLevel(record->Neeq.get(), readLevels);
+        ThrowIfFailed(readLevels.error);
+        AddReceivedLines(log, "DealNEEQZSOrderLevel", market, hostCode, *record->Neeq);
+    }
+    log.WriteTo(LogFileOf(ctx));
+    NotifyNeeqWindows(*record, false);
+}
+
+} // namespace vs

@@ -1,0 +1,58 @@
+#include "push/push_common.h"
+
+#include "store/snapshot.h"
+#include "support/gbk_text.h"
+#include "support/log_writer.h"
+
+namespace vs {
+
+namespace {
+void StoreTime(int32_t *field, int32_t value) { __atomic_store_n(field, value, __ATOMIC_RELAXED); }
+} // namespace
+
+void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool withOverall) {
+    VsProviderObject *head = ctx.head;
+    if (!head) return;
+    if (market == '1')
+        StoreTime(&head->FLastRecvTimeSH, now);
+    else if (market == '2')
+        StoreTime(&head->FLastRecvTimeSZ, now);
+    else if (IsFuturesMarket(market))
+        StoreTime(&head->FLastRecvTimeFuture, now);
+    if (withOverall) StoreTime(&head->FLastRecvTime, now);
+}
+
+std::string HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info) {
+    const char *apiCode = info->ApiCode();
+    std::string code = apiCode ? apiCode : "";
+    return ctx.market ? ctx.market->ApiToHostCode(code) : code;
+}
+
+TDataIndex *FindRealRecord(const PushContext &ctx, char market, const std::string &hostCode) {
+    return ctx.store ? ctx.store->FRealList.Find(CodeKey(market, hostCode)) : nullptr;
+}
+
+TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, const std::string &hostCode) {
+    return ctx.store ? ctx.store->FNeeqList.Find(CodeKey(market, hostCode)) : nullptr;
+}
+
+void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const std::string &hostCode, char status) {
+    block->Market = market;
+    block->Time = now;
+    CopyCodeToField(block->Code, hostCode);
+    block->Status = status;
+}
+
+DeferredLog::DeferredLog(int level) : level_(level), enabled_(LogEnabled(level)) {}
+
+void DeferredLog::WriteTo(const std::string &file) {
+    for (const std::string &line : lines_) WriteLog(file, line, level_);
+    lines_.clear();
+}
+
+const std::string &LogFileOf(const PushContext &ctx) {
+    static const std::string none;
+    return ctx.logFile ? *ctx.logFile : none;
+}
+
+} // namespace vs

@@ -1,0 +1,54 @@
+// Steps that the push handlers share: the last-receive times in the host-visible head, the
+// header of a pushed quote block, the record lookup, and log lines that are built while a
+// record's lock is held but written after it is left.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "push/push_context.h"
+#include "store/data_index.h"
+#include "veloshell/quote_api.h"
+
+namespace vs {
+
+constexpr int32_t kAllData = -1; // the "-1" of the push message's data operations
+
+// FLastRecvTimeSH for host market 1, FLastRecvTimeSZ for 2, FLastRecvTimeFuture for the
+// futures markets, then (withOverall) FLastRecvTime for every market. The host reads them
+// at any time: atomic stores.
+void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool withOverall);
+
+// The host code of a push: ApiToHostCode of the code information's API code.
+std::string HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info);
+
+// The FRealList or FNeeqList record of a market and host code, or null.
+TDataIndex *FindRealRecord(const PushContext &ctx, char market, const std::string &hostCode);
+TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, const std::string &hostCode);
+
+// The header of a push: market code, time, code (at most 6 characters, cut by bytes) and
+// status character. The caller holds the record's lock.
+void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const std::string &hostCode, char status);
+
+// Log lines of one level collected while a lock is held and written after it is left, in
+// the order they were added. Collects nothing when the level is filtered.
+class DeferredLog {
+public:
+    explicit DeferredLog(int level);
+    bool Enabled() const { return enabled_; }
+    void Add(std::string text) {
+        if (enabled_) lines_.push_back(std::move(text));
+    }
+    void WriteTo(const std::string &file);
+
+private:
+    int level_;
+    bool enabled_;
+    std::vector<std::string> lines_;
+};
+
+// The provider's FLogFile (empty when the context has none).
+const std::string &LogFileOf(const PushContext &ctx);
+
+} // namespace vs

@@ -1,0 +1,86 @@
+#include "push/quote_dispatch.h"
+
+#include <string>
+
+#include "push/neeq_handlers.h"
+#include "push/realtime_handlers.h"
+#include "push/stock_connect_handlers.h"
+#include "store/snapshot.h"
+#include "support/log_writer.h"
+
+namespace vs {
+
+using namespace veloapi;
+
+char HostMarketOfPush(int32_t apiMarketType, bool hongKongTypes) {
+    switch (apiMarketType) {
+    case 0x101: case 0x201: case 0xD01: return '1';
+    case 0x102: case 0x202: case 0xD02: return '2';
+    case 0x303: case 0x1103: return '5';
+    case 0x304: case 0x1104: return 'c';
+    case 0x305: case 0x1105: return 'b';
+    case 0x306: case 0x1106: return 'a';
+    case 0x506: return 'I';
+    case 0x507: return 'J';
+    case 0x10B: return '9';
+    case 0x30D: return 'd';
+    case 0x501: case 0x502: case 0x503: case 0x504: case 0x505: return hongKongTypes ? 'I' : 0;
+    default: return 0;
+    }
+}
+
+void DispatchQuotePush(PushContext &ctx, int32_t regId, IPushMessage *message, int32_t results,
+                       const int32_t *resultId) {
+    // A null result pointer carries no data kind: logged as 0, handled by nobody.
+    const int32_t kind = resultId ? *resultId : 0;
+    if (LogEnabled(kLogTrace))
+        WriteLog(TodayLogPath(),
+                 "iRegID:[" + std::to_string(regId) + "]iResults:[" + std::to_string(results) + "]lpResultid:[" +
+                     std::to_string(kind) + "]",
+                 kLogTrace);
+    if (!message || !resultId) return;
+    char market;
+    {
+        ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
+        if (!info) return;
+        market = HostMarketOfPush(info->MarketType(), ctx.settings && ctx.settings->HGTGetHqFromHK.load());
+    }
+    if (!market) return;
+    switch (kind) {
+    case 2:
+        DealMinute(ctx, market, message);
+        break;
+    case 3:
+        DealSIMPLEQUOTE(ctx, market, message);
+        if (market == '9')
+            DealNEEQSIMPLEQUOTE(ctx, market, message);
+        else
+            UpdateMinuteLine(ctx, market, message);
+        break;
+    case 5:
+        DealBIDOFF(ctx, market, message);
+        break;
+    case 6:
+        DealNEEQZSLevel(ctx, market, message);
+        break;
+    case 7:
+        DealNEEQZSOrder(ctx, market, message);
+        break;
+    case 12:
+        DealNEEQZSOrderLevel(ctx, market, message);
+        break;
+    case 17:
+        DealHKTVCM(ctx, market, message);
+        break;
+    case 18:
+        DealHKTCAS(ctx, market, message);
+        break;
+    case 19:
+        DealSGTQUOTA(ctx, market, message);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace vs

@@ -1,0 +1,26 @@
+// OnQuotePush's work: the trace line of every push, the host market of the push from its
+// API market type, and the handlers of its data kind.
+#pragma once
+
+#include <cstdint>
+
+#include "push/push_context.h"
+#include "veloshell/quote_api.h"
+
+namespace vs {
+
+// The host market code of a push's API market type, or 0 when the type names none. The
+// Hong Kong types 0x501 to 0x505 count as market I only when hongKongTypes
+// (FHGTGetHqFromHK) is set.
+char HostMarketOfPush(int32_t apiMarketType, bool hongKongTypes);
+
+// Logs the push at level 3 into the current day's file, then hands the (borrowed) message
+// to the handlers of its data kind: 2 DealMinute; 3 DealSIMPLEQUOTE, then
+// DealNEEQSIMPLEQUOTE for market 9 or UpdateMinuteLine for the others; 5 DealBIDOFF;
+// 6, 7, 12 the NEEQ handlers; 17, 18, 19 the Stock Connect handlers; other kinds nothing.
+// A missing message, code information or known market type ends the push. A handler's
+// failure is passed on.
+void DispatchQuotePush(PushContext &ctx, int32_t regId, veloapi::IPushMessage *message, int32_t results,
+                       const int32_t *resultId);
+
+} // namespace vs

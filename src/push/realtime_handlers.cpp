@@ -1,0 +1,278 @@
+#include "push/realtime_handlers.h"
+
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "market/session_clock.h"
+#include "push/notify.h"
+#include "push/push_common.h"
+#include "store/snapshot.h"
+#include "support/gbk_text.h"
+#include "support/log_writer.h"
+#include "support/pascal_text.h"
+#include "support/time_keys.h"
+
+namespace vs {
+
+using namespace veloapi;
+
+namespace {
+
+constexpr int32_t kMinuteStep = 60;
+constexpr int32_t kLastMinuteOfDay = 1440;
+
+double PriceOrPrevClose(double last, double prevClose) { return last < kMissingPrice ? prevClose : last; }
+
+MinutePoint *PointAt(TDataList &list, int32_t index) { return static_cast<MinutePoint *>(list.Item(index)); }
+
+// Appends a point the list then owns.
+void AppendPoint(TDataList &list, const MinutePoint &point) {
+    SharedBlock<MinutePoint> block = NewSharedBlock<MinutePoint>();
+    *block = point;
+    if (list.Append(block.get()) < 0) throw std::bad_alloc();
+    block.release();
+}
+
+// The base price of the rise/fall speed: the price of point n - m, where m is the window in
+// minutes rounded up; the first point when the line is shorter; 0 for an empty line.
+double SpeedBase(TDataList *minutes, int32_t windowSeconds) {
+    const int32_t n = minutes ? minutes->Count() : 0;
+    if (n == 0) return 0;
+    const int32_t m = windowSeconds / 60 + (windowSeconds % 60 != 0 ? 1 : 0);
+    return m < n ? PointAt(*minutes, n - m)->Price : PointAt(*minutes, 0)->Price;
+}
+
+struct QuotaValues {
+    double initial = 0, balance = 0;
+    int32_t status = 0;
+};
+
+} // namespace
+
+void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
+    const int32_t now = NowTimeInt();
+    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
+    ApiRef<ISimpleQuote> quote(message->SimpleQuote(nullptr, kAllData));
+    if (!info || !quote) return;
+    RecordReceiveTime(ctx, market, now, true);
+    const std::string hostCode = HostCodeOf(ctx, info.get());
+    TDataIndex *record = FindRealRecord(ctx, market, hostCode);
+    if (!record) return;
+
+    // Everything from the quote API before the lock.
+    const SimpleQuoteValues q = ReadSimpleQuote(quote.get());
+    const char status = info->Status();
+    const char *name = info->Name();
+    const bool useUhq = ctx.settings && ctx.settings->UseUHQ.load(std::memory_order_relaxed);
+    bool haveQuota = false;
+    QuotaValues quota;
+    if (market == 'J' && !useUhq) {
+        ApiRef<ISgtQuota> quotaObject(message->SgtQuota(nullptr));
+        if (quotaObject) {
+            haveQuota = true;
+            quota.initial = static_cast<double>(quotaObject->Initial());
+            quota.balance = static_cast<double>(quotaObject->Balance());
+            quota.status = quotaObject->Status();
+        }
+    }
+
+    DeferredLog log(kLogData);
+    bool notify = true;
+    {
+        std::lock_guard<std::mutex> lock(record->Lock);
+        if (record->Name[0] == 0 && name) CopyNameToField(record->Name, name);
+        TQuoteRecord *block = record->Quote.get();
+        WritePushHeader(block, market, now, hostCode, status);
+        block->Last = PriceOrPrevClose(q.last, q.prevClose);
+        block->Open = q.open;
+        block->High = q.high;
+        block->Low = q.low;
+        block->PrevClose = q.prevClose;
+        block->Volume = static_cast<double>(q.volume);
+        block->Amount = q.amount;
+        block->Value25 = q.value25;
+        block->Value32 = q.value32;
+        block->Value33 = q.value33;
+
+        SZOptionExtra &option = *record->Option;
+        option.Value20 = q.optionValue;
+        option.Value21 = q.optionInt;
+        CopyCodeToField(option.Text22, std::string(q.optionText));
+
+        TPriceInfoExtra &prices = *record->PriceInfo;
+        const bool insideVcm = market == 'I' && prices.VcmStartTime < now && now < prices.VcmEndTime;
+        if (!insideVcm) {
+            prices.UpLimitPrice = q.upper;
+            prices.DownLimitPrice = q.lower;
+        }
+
+        if (market == 'J') {
+            if (useUhq) {
+                prices.InitialQuota = 0;
+                prices.DailyQuotaBalance = 0;
+                prices.QuotaStatus = 0;
+                log.Add("使用U行情暂不支持深港通额度信息");
+            } else if (!haveQuota) {
+                notify = false; // no quota: the push ends after the prices
+            } else {
+                prices.InitialQuota = quota.initial;
+                prices.DailyQuotaBalance = quota.balance;
+                prices.QuotaStatus = quota.status;
+                if (log.Enabled())
+                    log.Add("DealSIMPLEQUOTEF收到深港通额度主推行情。市场:" + std::string(1, market) + "代码:" + hostCode +
+                            "初始额度:" + FloatToStr(prices.InitialQuota) + "日中额度: " +
+                            FloatToStr(prices.DailyQuotaBalance) + "额度状态:" + std::to_string(prices.QuotaStatus));
+            }
+        }
+
+        if (notify) {
+            if (IsFuturesMarket(market)) {
+                block->UpLimit = q.upper;
+                block->DownLimit = q.lower;
+                block->FuturesValue = q.futuresValue;
+            }
+            if (log.Enabled())
+                log.Add("DealSIMPLEQUOTEF收到主推行情。市场:" + std::string(1, market) + "代码:" + hostCode + "最新价:" +
+                        FloatToStr(block->Last) + "时间戳: " + std::to_string(q.minuteIndex) + ":" +
+                        std::to_string(q.secondPart));
+            const int32_t window = record->SpeedWindow;
+            if (window > 0) {
+                const double base = SpeedBase(record->MinuteList.get(), window);
+                block->RiseSpeed = base <= kMissingPrice ? 0.0 : RoundTo4Places((block->Last - base) / base);
+            }
+        }
+    }
+    log.WriteTo(LogFileOf(ctx));
+    if (!notify) return;
+    NotifyRealTimeWindows(*record);
+    if (LogEnabled(kLogData)) WriteLog(LogFileOf(ctx), "On DealSIMPLEQUOTE:处理行情数据完成>>>>", kLogData);
+}
+
+void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
+    const int32_t now = NowTimeInt();
+    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
+    ApiRef<IOrderBook> book(message->OrderBook(nullptr, kAllData));
+    if (!info || !book) return;
+    RecordReceiveTime(ctx, market, now, true);
+    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const std::string &logFile = LogFileOf(ctx);
+    if (LogEnabled(kLogData)) WriteLog(logFile, "处理买卖档主推!代码：" + hostCode, kLogData);
+    TDataIndex *record = FindRealRecord(ctx, market, hostCode);
+    if (!record) return;
+
+    const char status = info->Status();
+    if (LogEnabled(kLogData)) WriteLog(logFile, "DealBIDOFF收到主推行情, 处理档位!", kLogData);
+    const BookLevels levels = ReadRealBidOffer(logFile, book.get());
+    {
+        std::lock_guard<std::mutex> lock(record->Lock);
+        WritePushHeader(record->Quote.get(), market, now, hostCode, status);
+        ApplyRealBidOffer(record->Quote.get(), levels);
+    }
+    if (levels.error) throw std::runtime_error(levels.error);
+    if (LogEnabled(kLogData)) WriteLog(logFile, "On DealBIDOFF:处理行情数据完成>>>>", kLogData);
+    NotifyRealTimeWindows(*record);
+}
+
+void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
+    const int32_t now = NowTimeInt();
+    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
+    ApiRef<ISimpleQuote> quote(message->SimpleQuote(nullptr, kAllData));
+    if (!info || !quote) return;
+    RecordReceiveTime(ctx, market, now, false);
+    const std::string hostCode = HostCodeOf(ctx, info.get());
+    TDataIndex *record = FindRealRecord(ctx, market, hostCode);
+    if (!record) return;
+
+    // This push's own minute index: a push for another code cannot change it halfway.
+    const int32_t minute = quote->MinuteIndex();
+    if (ctx.minuteIndex) ctx.minuteIndex->store(minute, std::memory_order_relaxed);
+    if (minute < 0 || minute > kLastMinuteOfDay) return;
+    MinutePoint current;
+    current.Price = PriceOrPrevClose(quote->Last(), quote->PrevClose());
+    current.Amount = quote->Amount();
+    current.Volume = static_cast<double>(quote->Volume());
+    const char status = info->Status();
+    const std::string marketText(1, market);
+
+    std::lock_guard<std::mutex> lock(record->Lock);
+    TDataList *minutes = record->MinuteList.get();
+    if (!minutes) return;
+    // A minute line starts only with the first minutes of the day (or the history loaded
+    // at subscription).
+    if (minutes->Count() == 0 && minute > 1) return;
+    WritePushHeader(record->Quote.get(), market, now, hostCode, status);
+    if (minutes->Count() == 0) {
+        MinutePoint first = current;
+        first.Time = MinuteToTime(marketText, 0, kMinuteStep);
+        AppendPoint(*minutes, first);
+    }
+    const int32_t count = minutes->Count();
+    if (minute >= count) {
+        const MinutePoint last = *PointAt(*minutes, count - 1);
+        for (int32_t i = count; i <= minute; i++) AppendPoint(*minutes, last);
+    }
+    MinutePoint *target = PointAt(*minutes, minutes->Count() - 1);
+    current.Time = MinuteToTime(marketText, minute, kMinuteStep);
+    *target = current;
+}
+
+void DealMinute(PushContext &ctx, char market, IPushMessage *message) {
+    try {
+        const int32_t now = NowTimeInt();
+        ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
+        if (!info) return;
+        const std::string hostCode = HostCodeOf(ctx, info.get());
+        TDataIndex *record = FindRealRecord(ctx, market, hostCode);
+        if (!record) return;
+        const char status = info->Status();
+        int32_t have = 0;
+        {
+            std::lock_guard<std::mutex> lock(record->Lock);
+            WritePushHeader(record->Quote.get(), market, now, hostCode, status);
+            if (!record->MinuteList) return;
+            have = record->MinuteList->Count();
+        }
+        ApiRef<IMinuteData> data(message->MinuteData(nullptr));
+        if (!data) return;
+        int32_t total = 0;
+        data->Count(&total);
+
+        // The missing minutes, read before the lock; the previous close is asked once, at
+        // the first minute without a price.
+        const std::string marketText(1, market);
+        std::vector<MinutePoint> points;
+        bool askedPrevClose = false, havePrevClose = false;
+        double prevClose = 0;
+        for (int32_t i = have; i < total; i++) {
+            const MinuteItem *item = data->Item(i);
+            if (!item) throw std::runtime_error("minute item missing");
+            MinutePoint point;
+            point.Price = item->price;
+            if (point.Price < kMissingPrice) {
+                if (!askedPrevClose) {
+                    askedPrevClose = true;
+                    ApiRef<ISimpleQuote> quote(message->SimpleQuote(nullptr, kAllData));
+                    if (quote) {
+                        havePrevClose = true;
+                        prevClose = quote->PrevClose();
+                    }
+                }
+                if (havePrevClose) point.Price = prevClose;
+            }
+            point.Amount = static_cast<double>(item->volume) * item->averagePrice;
+            point.Volume = static_cast<double>(item->volume);
+            point.Time = MinuteToTime(marketText, i, kMinuteStep);
+            points.push_back(point);
+        }
+
+        std::lock_guard<std::mutex> lock(record->Lock);
+        TDataList &minutes = *record->MinuteList;
+        // Minutes that another push appended meanwhile are not appended twice.
+        for (size_t k = 0; k < points.size(); k++)
+            if (have + static_cast<int32_t>(k) >= minutes.Count()) AppendPoint(minutes, points[k]);
+    } catch (...) {
+    }
+}
+
+} // namespace vs

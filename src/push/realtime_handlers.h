@@ -1,0 +1,29 @@
+// The real-time push handlers: they keep the FRealList records current from the quote
+// API's pushes and tell the subscribed windows. Each takes the host market code of the push
+// and the (borrowed) push message. A missing code information, data object or record ends
+// a handler silently.
+//
+// Locking: a handler reads everything it needs from the quote API's objects first, then
+// holds the record's lock while it writes the record, and posts its notifications after
+// leaving it. Level-5 lines are built under the lock and written after it.
+#pragma once
+
+#include "push/push_context.h"
+#include "veloshell/quote_api.h"
+
+namespace vs {
+
+// Data kind 3: name, quote block, option block, limit prices (frozen for market I inside a
+// VCM window), the Stock Connect quota of market J, futures fields, rise/fall speed; then
+// the notification step.
+void DealSIMPLEQUOTE(PushContext &ctx, char market, veloapi::IPushMessage *message);
+// Data kind 5: the order book levels; then the notification step.
+void DealBIDOFF(PushContext &ctx, char market, veloapi::IPushMessage *message);
+// Data kind 3 after DealSIMPLEQUOTE (markets other than 9): the minute line's current
+// minute. FMinuteIndex is written, but the handler works on its own copy of the index, and
+// an index outside 0 to 1,440 is ignored. Posts nothing.
+void UpdateMinuteLine(PushContext &ctx, char market, veloapi::IPushMessage *message);
+// Data kind 2: appends the minutes that the minute line lacks. Swallows its errors.
+void DealMinute(PushContext &ctx, char market, veloapi::IPushMessage *message);
+
+} // namespace vs
