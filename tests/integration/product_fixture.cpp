@@ -1,0 +1,97 @@
+#include "product_fixture.h"
+
+#include <ctime>
+#include <fstream>
+
+#ifdef _WIN32
+#include <direct.h>
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <sys/stat.h>
+#endif
+
+namespace vs::integration {
+
+velohost::HostModule *ProductTest::module_ = nullptr;
+VaSimControl ProductTest::sim_;
+
+namespace {
+const char kIni[] =
+    "[log_content]\r\nLogLevel=3\r\n"
+    "[APISet]\r\nAPIUser=it\r\nAPIPwd=it\r\n"
+    "[StockServer]\r\nserverIP=127.0.0.1\r\nserverPort=7709\r\n"
+    "[FutureServer]\r\nserverIP=127.0.0.1\r\nserverPort=7710\r\n";
+}
+
+void ProductTest::SetUpTestSuite() {
+    std::string folder = velohost::HostModule::ExecutableFolder();
+    for (const char *name : {"data_svr.ini", "bakdata.ini"}) {
+        std::ofstream out(folder + name, std::ios::binary);
+        out << kIni;
+    }
+#ifdef _WIN32
+    _mkdir((folder + "log").c_str());
+#else
+    mkdir((folder + "log").c_str(), 0755);
+#endif
+    module_ = new velohost::HostModule;
+    std::string error;
+    ASSERT_TRUE(module_->Load(&error)) << error;
+}
+
+void ProductTest::SetUp() {
+    ASSERT_NE(module_, nullptr);
+    statusWindow_ = module_->NewWindow();
+    quoteWindow_ = module_->NewWindow();
+}
+
+void ProductTest::TearDown() {
+    if (module_) module_->Finalize();
+    velohost::HostMessage m;
+    while (module_ && module_->Pump(&m, 0)) {
+    }
+}
+
+VsProviderObject *ProductTest::StartProvider() {
+    provider_ = module_->GetInstance("", "");
+    if (!provider_) return nullptr;
+    std::string folder = velohost::HostModule::ExecutableFolder();
+#ifdef _WIN32
+    HMODULE api = GetModuleHandleA("veloapi.dll");
+    bool loaded = api && sim_.Load([&](const char *name) { return reinterpret_cast<void *>(GetProcAddress(api, name)); });
+#else
+    void *api = dlopen((folder + "libveloapi.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    bool loaded = api && sim_.Load([&](const char *name) { return dlsym(api, name); });
+#endif
+    EXPECT_TRUE(loaded) << "the stand-in's controls";
+    provider_->table->RegisterStatusWindow(provider_, statusWindow_);
+    // The connection reports may come before the window is registered: wait for the
+    // markets instead of the notice.
+    for (int i = 0; i < 200 && !__atomic_load_n(&provider_->FConnected, __ATOMIC_ACQUIRE); ++i) {
+        velohost::HostMessage m;
+        module_->Pump(&m, 25);
+    }
+    return provider_;
+}
+
+bool ProductTest::PumpUntil(const std::function<bool(const velohost::HostMessage &)> &match, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        velohost::HostMessage m;
+        if (!module_->Pump(&m, 20)) continue;
+        seen_.push_back(m);
+        if (match(m)) return true;
+    }
+    return false;
+}
+
+std::string ProductTest::LogPath() const {
+    char date[16];
+    std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof(date), "%Y%m%d", std::localtime(&now));
+    return velohost::HostModule::ExecutableFolder() + "log" + velohost::HostModule::Separator() + "log" + date +
+           ".log";
+}
+
+} // namespace vs::integration
