@@ -15,6 +15,19 @@ int32_t VA_CALL TestPushCallback(int32_t regId, veloapi::IPushMessage *message, 
     return 0;
 }
 
+struct Delivery {
+    PushContext *ctx;
+    void (*handler)(PushContext &, char, veloapi::IPushMessage *);
+    char market;
+};
+std::atomic<Delivery *> gDelivery{nullptr};
+
+int32_t VA_CALL DeliverCallback(int32_t, veloapi::IPushMessage *message, int32_t, int32_t *, int32_t) {
+    Delivery *d = gDelivery.load();
+    d->handler(*d->ctx, d->market, message);
+    return 0;
+}
+
 std::string TestFolder() {
     return BinSubfolder({"push_test_" + std::to_string(SystemEnv().ProcessId())});
 }
@@ -95,6 +108,19 @@ TDataIndex *PushTest::AddNeeqRecord(char market, const std::string &code, uint8_
 void PushTest::Push(int32_t type, const std::string &code, int32_t kind) {
     api_.SetInstrument(Instrument(type, code));
     api_.Push(type, code, kind, &TestPushCallback);
+}
+
+} // namespace vs::testing
+
+namespace vs::testing {
+
+void PushTest::Deliver(int32_t type, const std::string &code,
+                       void (*handler)(PushContext &, char, veloapi::IPushMessage *), char market) {
+    api_.SetInstrument(Instrument(type, code));
+    Delivery delivery{&ctx_, handler, market};
+    gDelivery = &delivery;
+    api_.Push(type, code, 0, &DeliverCallback);
+    gDelivery = nullptr;
 }
 
 } // namespace vs::testing

@@ -77,6 +77,9 @@ protected:
     TDataIndex *AddNeeqRecord(char market, const std::string &code, uint8_t mode, std::vector<uint32_t> windows = {});
     // Delivers a push of a data kind through the dispatch.
     void Push(int32_t type, const std::string &code, int32_t kind);
+    // Delivers a push message of the instrument straight to one handler.
+    void Deliver(int32_t type, const std::string &code,
+                 void (*handler)(PushContext &, char, veloapi::IPushMessage *), char market);
     void SetTime(int hour, int minute, int second) { env_.SetNow(2026, 12, 22, hour, minute, second); }
 
     // The texts of the provider's log (FLogFile) and of the current day's file.

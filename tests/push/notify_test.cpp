@@ -1,0 +1,161 @@
+#include "push/notify.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "push_fixture.h"
+#include "support/extended.h"
+#include "support/short_string.h"
+
+namespace vs::testing {
+namespace {
+
+std::string ExtOf(double value) {
+    uint8_t bytes[kExtendedSize];
+    DoubleToExtended(value, bytes);
+    return std::string(reinterpret_cast<char *>(bytes), kExtendedSize);
+}
+std::string Ext(const uint8_t *slot) { return std::string(reinterpret_cast<const char *>(slot), kExtendedSize); }
+
+constexpr uint32_t kW1 = 101, kW2 = 202;
+
+using NotifyTest = PushTest;
+
+TEST_F(NotifyTest, HostQuoteModeRefillsOneItemForEveryWindow) {
+    TDataIndex *record = AddRecord('1', "600000", 0x101, 1, {kW1, 0, kW2});
+    Push(0x101, "600000", 3);
+    const intptr_t list = ListOf(record);
+    EXPECT_EQ(Posts(), (std::vector<Post>{{kW1, 2025, 263, list}, {kW2, 2025, 263, list}}));
+    ASSERT_EQ(record->NotifyList->Count(), 1);
+    const void *item = record->NotifyList->Item(0);
+    const auto *host = static_cast<const THostQuote *>(item);
+    EXPECT_EQ(Ext(host->Last), ExtOf(10.4));
+    EXPECT_EQ(ReadShortString(host->Code), "600000");
+
+    env_.ClearPosts();
+    Instrument(0x101, "600000").quote.last = 11.5;
+    Push(0x101, "600000", 3);
+    EXPECT_EQ(Posts().size(), 2u);
+    ASSERT_EQ(record->NotifyList->Count(), 1);
+    EXPECT_EQ(record->NotifyList->Item(0), item) << "the item is reused";
+    EXPECT_EQ(Ext(host->Last), ExtOf(11.5)) << "and refilled";
+
+    // The host removes the item: the next notification appends a fresh one.
+    VsList *vs = record->NotifyList->AsVsList();
+    vs->ops->Delete(vs, 0);
+    Push(0x101, "600000", 5);
+    ASSERT_EQ(record->NotifyList->Count(), 1);
+    EXPECT_EQ(Ext(static_cast<const THostQuote *>(record->NotifyList->Item(0))->BidPrice[0]), ExtOf(10.3));
+}
+
+TEST_F(NotifyTest, CopyModeKeepsTheFirstCopy) {
+    TDataIndex *record = AddRecord('2', "000001", 0x102, 0, {kW1});
+    Push(0x102, "000001", 3);
+    ASSERT_EQ(record->NotifyList->Count(), 1);
+    const auto *copy = static_cast<const TQuoteRecord *>(record->NotifyList->Item(0));
+    EXPECT_EQ(std::memcmp(copy, record->Quote.get(), sizeof(TQuoteRecord)), 0) << "a raw copy, lock slot included";
+    EXPECT_EQ(copy->Lock, record->Quote->Lock);
+    Instrument(0x102, "000001").quote.last = 12.5;
+    Push(0x102, "000001", 3);
+    EXPECT_EQ(record->Quote->Last, 12.5);
+    EXPECT_EQ(copy->Last, 10.4) << "an existing copy is not refreshed";
+    EXPECT_EQ(Posts(), (std::vector<Post>{{kW1, 2025, 263, ListOf(record)}, {kW1, 2025, 263, ListOf(record)}}));
+}
+
+// A mode-0 window must never read a THostQuote as a quote block.
+TEST_F(NotifyTest, RecordSwitchedToCopyModeReplacesItsHostQuote) {
+    TDataIndex *record = AddRecord('1', "600000", 0x101, 1, {kW1});
+    Push(0x101, "600000", 3);
+    {
+        std::lock_guard<std::mutex> lock(record->Lock);
+        record->OutputMode = 0; // a later subscription asked for copies
+    }
+    Instrument(0x101, "600000").quote.last = 11.0;
+    Push(0x101, "600000", 3);
+    ASSERT_EQ(record->NotifyList->Count(), 1);
+    const auto *copy = static_cast<const TQuoteRecord *>(record->NotifyList->Item(0));
+    EXPECT_EQ(std::memcmp(copy, record->Quote.get(), sizeof(TQuoteRecord)), 0);
+    Instrument(0x101, "600000").quote.last = 12.0;
+    Push(0x101, "600000", 3);
+    EXPECT_EQ(copy->Last, 11.0) << "from then on the copy is kept";
+    EXPECT_EQ(record->NotifyList->Item(0), copy);
+}
+
+TEST_F(NotifyTest, NothingForOtherModesOrWithoutWindows) {
+    TDataIndex *other = AddRecord('1', "600000", 0x101, 2, {kW1});
+    TDataIndex *none = AddRecord('1', "600001", 0x101, 1, {0, 0});
+    Push(0x101, "600000", 3);
+    Push(0x101, "600001", 3);
+    Push(0x101, "600001", 5);
+    EXPECT_TRUE(Posts().empty());
+    EXPECT_EQ(other->NotifyList->Count(), 0);
+    EXPECT_EQ(none->NotifyList->Count(), 0);
+    EXPECT_EQ(other->Quote->Last, 10.4) << "the record is still updated";
+}
+
+TEST_F(NotifyTest, ListIsCreatedWhenTheRecordHasNone) {
+    TDataIndex *record = AddRecord('1', "600000", 0x101, 1, {kW1});
+    record->NotifyList.reset();
+    NotifyRealTimeWindows(*record);
+    ASSERT_TRUE(record->NotifyList);
+    EXPECT_EQ(record->NotifyList->Count(), 1);
+    EXPECT_EQ(Posts(), (std::vector<Post>{{kW1, 2025, 263, ListOf(record)}}));
+}
+
+TEST_F(NotifyTest, NeeqRecordsPostTheirBlockOrACopy) {
+    struct Case {
+        uint8_t mode;
+        bool firstSubscription;
+        bool blockItself;
+        int items;
+    };
+    for (Case c : {Case{1, false, true, 0}, Case{1, true, true, 1}, Case{0, false, false, 1}, Case{2, false, false, 1},
+                   Case{0, true, false, 1}}) {
+        SCOPED_TRACE(::testing::Message() << int(c.mode) << " first " << c.firstSubscription);
+        store_.ReleaseAll();
+        env_.ClearPosts();
+        TDataIndex *record = AddNeeqRecord('9', "430001", c.mode, {kW1, 0, kW2});
+        record->Neeq->Last = 3.5;
+        NotifyNeeqWindows(*record, c.firstSubscription);
+        const intptr_t data = c.blockItself ? reinterpret_cast<intptr_t>(record->Neeq.get()) : ListOf(record);
+        EXPECT_EQ(Posts(), (std::vector<Post>{{kW1, 2025, 263, data}, {kW2, 2025, 263, data}}));
+        ASSERT_EQ(record->NotifyList->Count(), c.items);
+        if (c.items) {
+            EXPECT_EQ(std::memcmp(record->NotifyList->Item(0), record->Neeq.get(), sizeof(TNeeqQuoteRecord)), 0);
+            record->Neeq->Last = 4.5;
+            NotifyNeeqWindows(*record, false);
+            EXPECT_EQ(static_cast<const TNeeqQuoteRecord *>(record->NotifyList->Item(0))->Last, 3.5)
+                << "the copy is made once";
+        }
+    }
+}
+
+// Pushes of one code from two quote API threads while the host removes the item; the
+// thread sanitizer checks the guarding, the counts check that no item is lost or doubled.
+TEST_F(NotifyTest, PushesWhileTheHostRemovesItems) {
+    TDataIndex *record = AddRecord('1', "600000", 0x101, 1, {kW1});
+    Instrument(0x101, "600000");
+    Push(0x101, "600000", 3); // files the instrument
+    std::atomic<bool> done{false};
+    auto pusher = [&](int32_t kind) {
+        for (int i = 0; i < 500; i++) Push(0x101, "600000", kind);
+    };
+    std::thread host([&] {
+        VsList *list = record->NotifyList->AsVsList();
+        while (!done.load()) list->ops->Delete(list, 0);
+    });
+    std::thread a(pusher, 3), b(pusher, 5);
+    a.join();
+    b.join();
+    done = true;
+    host.join();
+    EXPECT_LE(record->NotifyList->Count(), 1);
+    EXPECT_EQ(Posts().size(), 1001u);
+    EXPECT_EQ(record->Quote->Last, 10.4);
+}
+
+} // namespace
+} // namespace vs::testing
