@@ -30,8 +30,14 @@ void AddPoints(TDataIndex *record, const std::vector<double> &prices) {
         record->MinuteList->Append(point);
     }
 }
-const MinutePoint &PointOf(TDataIndex *record, int32_t index) {
-    return *static_cast<const MinutePoint *>(record->MinuteList->Item(index));
+// An aligned copy of a point (the record's points are packed).
+struct Point {
+    int32_t Time;
+    double Price, Amount, Volume;
+};
+Point PointOf(TDataIndex *record, int32_t index) {
+    const MinutePoint p = *static_cast<const MinutePoint *>(record->MinuteList->Item(index));
+    return {p.Time, p.Price, p.Amount, p.Volume};
 }
 
 using RealTimeTest = PushTest;
