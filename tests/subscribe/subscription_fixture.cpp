@@ -14,7 +14,8 @@
 namespace vs::testing {
 
 bool RecordingEnv::PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) {
-    {
+    postCount++;
+    if (recordPosts.load()) {
         std::lock_guard<std::mutex> lock(mutex_);
         posted_.push_back({window, message, wParam, lParam});
     }

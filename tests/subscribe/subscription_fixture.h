@@ -39,6 +39,8 @@ public:
     std::vector<PostedMessage> Posted();
     void ClearPosted();
     std::atomic<bool> forwardPosts{false};
+    std::atomic<bool> recordPosts{true}; // false: only counted
+    std::atomic<uint64_t> postCount{0};
     std::atomic<bool> failSleep{false};  // SleepMs throws std::runtime_error("sleep failed")
     std::atomic<bool> failDialog{false}; // ShowMessageDialog throws std::runtime_error("dialog failed")
     std::function<void(uint32_t)> onSleep; // set before the provider runs
