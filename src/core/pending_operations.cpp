@@ -3,19 +3,10 @@
 
 namespace vs {
 
-int32_t Provider::GetPriceFromServer(VsList **, const char *, const char *) { return -1; }
-int32_t Provider::PrefetchPrices(int32_t, const char *) { return -1; }
-int32_t Provider::GetPrice(char, const char *, void *, uint8_t) { return -1; }
-int32_t Provider::GetHostPrice(char, const char *, void *, uint8_t) { return -1; }
 int32_t Provider::GetPriceBatch(VsList **, const char *) { return -1; }
-int32_t Provider::GetCachedPrice(char, const char *, void *, uint8_t) { return -1; }
-int32_t Provider::GetCachedPriceList(const char *, VsList **) { return -1; }
-int32_t Provider::GetCachedHostPrice(char, const char *, void *, uint8_t) { return -1; }
-int32_t Provider::GetCachedHostPriceList(const char *, VsList **) { return -1; }
 int32_t Provider::GetMinuteData(const char *, const char *, int32_t, int32_t, VsList **) { return -1; }
 VsList *Provider::GetMinuteList(char, const char *) { return nullptr; }
 VsList *Provider::GetAuxList(char, const char *) { return nullptr; }
 bool Provider::GetPriceFromServerBatchEX(const char *, const char *, const char *, VsList **) { return false; }
-int32_t Provider::GetNeeqQuote(char, const char *, void *) { return -1; }
 
 } // namespace vs

@@ -101,6 +101,12 @@ private:
     void RunDestruction();
     static void OnTimer(void *context, uint32_t timerId);
 
+    // ---- Real-time queries (src/query) ----
+    int32_t QueryMarketType(char market, const std::string &code);
+    std::string QueryApiCode(char market, const std::string &code) const;
+    int32_t CachedPriceInto(char market, const std::string &code, void *record, uint8_t kind);
+    int32_t CachedHostPriceInto(char market, const std::string &code, void *record, uint8_t kind);
+
     // ---- Subscriptions (src/subscribe) ----
 public:
     // The key lists and the window registry (tests and the queries read them).

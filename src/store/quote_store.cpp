@@ -12,6 +12,11 @@ TDataIndex *RecordStore::Find(const std::string &key) const {
     return record ? *record : nullptr;
 }
 
+int32_t RecordStore::IndexOf(const std::string &key) const {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    return list_.IndexOf(key);
+}
+
 TDataIndex *RecordStore::Add(const std::string &key, std::unique_ptr<TDataIndex> record) {
     if (!record) return Find(key);
     std::unique_lock<std::shared_mutex> lock(mutex_);

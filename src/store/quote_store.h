@@ -30,6 +30,8 @@ public:
     // The record under the key, or null. Keys differ only in bytes other than the case of
     // ASCII letters.
     TDataIndex *Find(const std::string &key) const;
+    // The record's position in key order, or -1.
+    int32_t IndexOf(const std::string &key) const;
     // Files a prepared record under the key and returns it; when the key is already
     // there, the given record is released and the existing one returned.
     TDataIndex *Add(const std::string &key, std::unique_ptr<TDataIndex> record);

@@ -1,0 +1,261 @@
+// The real-time queries against an in-process quote API: fresh fetches, store copies, short
+// forms, list queries and their failures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "api/quote_api_loader.h"
+#include "core/module_entry.h"
+#include "core/provider.h"
+#include "fake_quote_api.h"
+#include "market/market_index.h"
+#include "provider_fixture.h"
+#include "store/data_index.h"
+#include "support/log_writer.h"
+#include "veloshell/records.h"
+#include "veloshell/vs_list.h"
+
+namespace vs {
+namespace {
+
+using testing::FakeInstrument;
+using testing::FakeQuoteApi;
+
+double ExtendedAt(const void *record, size_t offset) {
+    long double v = 0;
+    std::memcpy(&v, static_cast<const char *>(record) + offset, 10);
+    return static_cast<double>(v);
+}
+
+std::string ShortStringAt(const void *record, size_t offset) {
+    const auto *p = static_cast<const unsigned char *>(record) + offset;
+    return std::string(reinterpret_cast<const char *>(p + 1), p[0]);
+}
+
+// Records the message log's texts.
+struct Sink {
+    const VsMsgSinkFn *table;
+    std::vector<std::string> texts;
+    static void VS_REGCALL Receive(void *self, const char *text) { static_cast<Sink *>(self)->texts.push_back(text); }
+    VsMsgSinkFn entries[16];
+    Sink() {
+        for (VsMsgSinkFn &e : entries) e = &Receive;
+        table = entries;
+    }
+};
+
+class QueryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = testing::BinSubfolder({"query_tests"});
+        ASSERT_TRUE(testing::MakeFolder(folder_ + "log"));
+        env_ = std::make_unique<testing::RelocatedEnv>(folder_);
+        env_->SetNow(2026, 12, 22, 10, 30, 0);
+        scope_ = std::make_unique<ScopedEnv>(env_.get());
+        logFile_ = folder_ + "log" + env_->PathSeparator() + "log20261222.log";
+        testing::RemoveFile(logFile_);
+        functions_ = fake_.Functions();
+        OverrideQuoteApiForTesting(&functions_);
+        gFirstMarketCheck = false;
+        live_ = FakeQuoteApi::LiveObjects();
+        object_ = GetInstance("", "");
+        ASSERT_NE(object_, nullptr);
+        provider_ = Provider::FromHost(object_);
+        provider_->SetMsgSink(&sink_);
+        fake_.SetMarketStatus(0x101, 6);
+        fake_.SetMarketStatus(0x102, 6);
+        FakeInstrument a;
+        a.marketType = 0x101;
+        a.apiCode = "600000";
+        a.name = "浦发银行";
+        a.quote.last = 7.52;
+        a.quote.prevClose = 7.5;
+        a.quote.open = 7.51;
+        a.quote.volume = 123456;
+        a.quote.amount = 928000.5;
+        a.quote.upper = 8.25;
+        a.quote.lower = 6.75;
+        a.quote.futuresValue = 99;
+        a.bids = {{7.51, 100}, {7.50, 200}};
+        a.asks = {{7.53, 300}, {7.54, 400}};
+        fake_.SetInstrument(a);
+        FakeInstrument b = a;
+        b.marketType = 0x102;
+        b.apiCode = "000001";
+        b.name = "平安银行";
+        b.quote.last = 10.85;
+        fake_.SetInstrument(b);
+    }
+    void TearDown() override {
+        Finalize();
+        OverrideQuoteApiForTesting(nullptr);
+        EXPECT_EQ(FakeQuoteApi::LiveObjects(), live_) << "every quote API object is released once";
+        gLogLevel = 0;
+        scope_.reset();
+    }
+    // A store record as a subscription leaves it.
+    TDataIndex *Store(char market, const std::string &code, int32_t type, double last) {
+        TDataIndex *record = provider_->Store().FRealList.Add(
+            CodeKey(market, code), NewDataIndex(StoreKind::RealTime, market, code, type, 1));
+        record->Quote->Last = last;
+        record->Quote->Value32 = 3.25;
+        record->Quote->Value33 = -1.5;
+        std::strcpy(record->Name, "浦发银行");
+        return record;
+    }
+
+    FakeQuoteApi fake_;
+    QuoteApiFunctions functions_;
+    std::string folder_, logFile_;
+    std::unique_ptr<testing::RelocatedEnv> env_;
+    std::unique_ptr<ScopedEnv> scope_;
+    Sink sink_;
+    VsProviderObject *object_ = nullptr;
+    Provider *provider_ = nullptr;
+    int live_ = 0;
+};
+
+TEST_F(QueryTest, GetPriceFetchesFreshInTheFullAndTheShortForm) {
+    TQuoteRecord full;
+    std::memset(&full, 0xAB, sizeof(full));
+    ASSERT_EQ(provider_->GetPrice('1', "600000", &full, 1), 0);
+    EXPECT_EQ(full.Market, '1');
+    EXPECT_STREQ(full.Code, "600000");
+    EXPECT_EQ(full.Last, 7.52);
+    EXPECT_EQ(full.Volume, 123456.0);
+    EXPECT_EQ(full.BidPrice[1], 7.50);
+    EXPECT_EQ(full.AskVolume[1], 400u);
+    EXPECT_EQ(full.FuturesValue, 0.0); // not a futures market
+    EXPECT_EQ(full.Lock, 0u);
+
+    unsigned char shortForm[VS_QUOTE_RECORD_SIZE];
+    std::memset(shortForm, 0xCD, sizeof(shortForm));
+    ASSERT_EQ(provider_->GetPrice('1', "600000", shortForm, 2), 0);
+    EXPECT_EQ(std::memcmp(shortForm, &full, VS_QUOTE_RECORD_SHORT_SIZE), 0);
+    EXPECT_EQ(shortForm[VS_QUOTE_RECORD_SHORT_SIZE], 0xCD); // nothing beyond the short form
+}
+
+TEST_F(QueryTest, NotReadyMarketAnswersMinusOneWithItsText) {
+    TQuoteRecord record;
+    EXPECT_EQ(provider_->GetPrice('c', "cu2603", &record, 1), -1);
+    ASSERT_EQ(sink_.texts.size(), 1u);
+    EXPECT_EQ(sink_.texts[0], "市场772还未初始化!请稍等再查询"); // 0x304
+}
+
+TEST_F(QueryTest, GetHostPriceFillsTheHostRecordFromTheQuoteApi) {
+    THostQuote record;
+    std::memset(&record, 0xEE, sizeof(record));
+    ASSERT_EQ(provider_->GetHostPrice('2', "000001", &record, 1), 0);
+    EXPECT_EQ(ShortStringAt(&record, 0), "000001");
+    EXPECT_EQ(ShortStringAt(&record, 258), "000001");
+    EXPECT_EQ(ShortStringAt(&record, 256), "2");
+    EXPECT_EQ(ShortStringAt(&record, 514), "平安银行");
+    EXPECT_EQ(ShortStringAt(&record, 1058), "0");
+    EXPECT_DOUBLE_EQ(ExtendedAt(&record, 560), 10.85);
+    EXPECT_DOUBLE_EQ(ExtendedAt(&record, 1008), 8.25);
+    EXPECT_DOUBLE_EQ(ExtendedAt(&record, 928 + 16), 400);
+    EXPECT_EQ(provider_->GetHostPrice('2', "000001", nullptr, 1), -1);
+}
+
+TEST_F(QueryTest, CachedCopiesComeFromTheStoreWithTheLockSlotOnlyInTheFullForm) {
+    TDataIndex *record = Store('1', "600000", 0x101, 7.77);
+    TQuoteRecord full;
+    ASSERT_EQ(provider_->GetCachedPrice('1', "600000", &full, 1), 0);
+    EXPECT_EQ(full.Last, 7.77);
+    EXPECT_EQ(full.Lock, record->Quote->Lock);
+    EXPECT_NE(full.Lock, 0u);
+    unsigned char shortForm[VS_QUOTE_RECORD_SHORT_SIZE];
+    ASSERT_EQ(provider_->GetCachedPrice('1', "600000", shortForm, 0), 0);
+    uint32_t lock;
+    std::memcpy(&lock, shortForm + 456, 4);
+    EXPECT_EQ(lock, 0u);
+    TQuoteRecord miss;
+    std::memset(&miss, 0x11, sizeof(miss));
+    EXPECT_EQ(provider_->GetCachedPrice('1', "600036", &miss, 1), -1);
+    EXPECT_EQ(miss.Last, 0.0); // zeroed
+}
+
+TEST_F(QueryTest, CachedHostPriceCarriesTheRequestsCodeAndTheTwoLongFormValues) {
+    Store('1', "600000", 0x101, 7.77);
+    gLogLevel = 3;
+    THostQuote full;
+    ASSERT_EQ(provider_->GetCachedHostPrice('1', "600000", &full, 2), 0); // any kind but 0: full form
+    EXPECT_DOUBLE_EQ(ExtendedAt(&full, 560), 7.77);
+    EXPECT_DOUBLE_EQ(ExtendedAt(&full, 1360), 3.25);
+    EXPECT_DOUBLE_EQ(ExtendedAt(&full, 1376), -1.5);
+    EXPECT_EQ(ShortStringAt(&full, 514), "浦发银行");
+    unsigned char shortForm[VS_HOST_QUOTE_SIZE];
+    std::memset(shortForm, 0x5A, sizeof(shortForm));
+    ASSERT_EQ(provider_->GetCachedHostPrice('1', "600000", shortForm, 0), 0);
+    EXPECT_EQ(std::memcmp(shortForm, &full, 523), 0);
+    EXPECT_EQ(shortForm[VS_HOST_QUOTE_SHORT_SIZE], 0x5A);
+
+    EXPECT_EQ(provider_->GetCachedHostPrice('1', "600036", &full, 1), -1);
+    auto lines = testing::LogTexts(logFile_);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "查询4001|600000Index:0"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "查询4001|600036Index:-1"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "索引不存在....."), lines.end());
+}
+
+TEST_F(QueryTest, ListQueriesAppendABlockPerEntryFoundOrNot) {
+    Store('1', "600000", 0x101, 7.77);
+    VsList *list = vs_list_new();
+    ASSERT_EQ(provider_->GetCachedPriceList("1,600000|1,600036|", &list), 0);
+    ASSERT_EQ(list->count, 2);
+    EXPECT_EQ(static_cast<TQuoteRecord *>(list->items[0])->Last, 7.77);
+    EXPECT_EQ(static_cast<TQuoteRecord *>(list->items[1])->Last, 0.0);
+    ASSERT_EQ(provider_->GetCachedHostPriceList("|1,600000", &list), 0);
+    ASSERT_EQ(list->count, 3);
+    EXPECT_DOUBLE_EQ(ExtendedAt(list->items[2], 560), 7.77);
+    vs_list_free(list);
+    VsList *none = nullptr;
+    EXPECT_EQ(provider_->GetCachedPriceList("1,600000|", &none), -1);
+    EXPECT_EQ(provider_->GetCachedHostPriceList("1,600000|", nullptr), -1);
+}
+
+TEST_F(QueryTest, GetPriceFromServerWalksParallelListsAndStopsAtANotReadyMarket) {
+    VsList *list = vs_list_new();
+    // The market list is shorter: its last item serves the rest; the third code's market
+    // is not ready.
+    EXPECT_EQ(provider_->GetPriceFromServer(&list, "1|2|c|", "600000|000001|cu2603|"), -1);
+    ASSERT_EQ(list->count, 2);
+    EXPECT_EQ(static_cast<TQuoteRecord *>(list->items[0])->Last, 7.52);
+    EXPECT_EQ(static_cast<TQuoteRecord *>(list->items[1])->Last, 10.85);
+    EXPECT_EQ(sink_.texts.back(), "市场772还未初始化!请稍等再查询");
+
+    sink_.texts.clear();
+    EXPECT_EQ(provider_->GetPriceFromServer(&list, "", "600000|"), 0);
+    EXPECT_EQ(sink_.texts.back(), "取行情失败，代码或者市场为空\r市场：#0,代码：600000|");
+    // An empty market item is a failure inside the walk.
+    EXPECT_EQ(provider_->GetPriceFromServer(&list, "1||", "600000|000001|"), -1);
+    EXPECT_EQ(sink_.texts.back(), "取行情异常.市场:1 代码:600000|000");
+    EXPECT_EQ(list->count, 3);
+    vs_list_free(list);
+}
+
+TEST_F(QueryTest, PrefetchPricesAsksEveryCodeAndStopsAtANotReadyMarket) {
+    fake_.ClearCalls();
+    EXPECT_EQ(provider_->PrefetchPrices(0, "1,600000|2,000001|"), 0);
+    EXPECT_EQ(fake_.StockInfoRequests().size(), 2u);
+    EXPECT_EQ(provider_->PrefetchPrices(0, "c,cu2603|1,600000|"), -1);
+    EXPECT_EQ(fake_.StockInfoRequests().size(), 2u);
+}
+
+TEST_F(QueryTest, GetNeeqQuoteCopiesTheNeeqBlockOnlyForMarketNine) {
+    TDataIndex *record = provider_->Store().FNeeqList.Add(
+        "9|430047", NewDataIndex(StoreKind::Neeq, '9', "430047", 0x10B, 1));
+    record->Neeq->Last = 12.3;
+    unsigned char host[VS_NEEQ_RECORD_SIZE];
+    std::memset(host, 0x77, sizeof(host));
+    ASSERT_EQ(provider_->GetNeeqQuote('9', "430047", host), 0);
+    EXPECT_EQ(std::memcmp(host, record->Neeq.get(), VS_NEEQ_RECORD_SIZE), 0);
+    std::memset(host, 0x77, sizeof(host));
+    EXPECT_EQ(provider_->GetNeeqQuote('1', "430047", host), -1);
+    EXPECT_EQ(host[0] | host[1] | host[2] | host[3], 0); // only the first word is cleared
+    EXPECT_EQ(host[4], 0x77);
+}
+
+} // namespace
+} // namespace vs
