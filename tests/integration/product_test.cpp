@@ -92,5 +92,35 @@ TEST_F(ProductTest, SubscribedCodesAreNotifiedOnEveryPushAndRenewedAfterAReconne
     EXPECT_TRUE(PumpUntil([&](const HostMessage &m) { return IsQuoteFor(m, quoteWindow_) && QuoteOf(m).code == "000001"; }, 3000));
 }
 
+TEST_F(ProductTest, QueriesAnswerFromTheSameMarket) {
+    ASSERT_NE(StartProvider(), nullptr);
+    sim_.SetPushRate(0);
+    const VsProviderTable *t = provider_->table;
+    ASSERT_EQ(t->subscibe(provider_, "2,300750|", 600001, 1, 1, quoteWindow_), 0);
+    ASSERT_GT(sim_.PushRoundNow(), 0);
+    VaSimTruth truth{};
+    ASSERT_EQ(sim_.GetTruth(0x102, "300750", &truth), 0);
+    ASSERT_TRUE(PumpUntil(
+        [&](const HostMessage &m) { return IsQuoteFor(m, quoteWindow_) && QuoteOf(m).last == truth.last; }, 3000));
+
+    // From the store: what the last notification showed.
+    unsigned char cached[1392];
+    ASSERT_EQ(t->GetCachedHostPrice(provider_, '2', "300750", 1, cached), 0);
+    QuoteView fromStore = ReadHostQuote(cached);
+    EXPECT_DOUBLE_EQ(fromStore.last, truth.last);
+    EXPECT_DOUBLE_EQ(fromStore.volume, truth.volume);
+    // Fresh from the quote API: the stand-in's current values.
+    unsigned char fresh[1392];
+    ASSERT_EQ(t->GetHostPrice(provider_, '2', "300750", 1, fresh), 0);
+    EXPECT_DOUBLE_EQ(ReadHostQuote(fresh).last, truth.last);
+    EXPECT_DOUBLE_EQ(ReadHostQuote(fresh).bid1, truth.bidPrice[0]);
+    // A raw copy of the quote block, as a list query hands it out.
+    VsList *list = vs_list_new();
+    ASSERT_EQ(t->GetCachedPriceList(provider_, "2,300750|", &list), 0);
+    ASSERT_EQ(list->count, 1);
+    EXPECT_DOUBLE_EQ(velohost::ReadQuoteRecord(list->items[0]).last, truth.last);
+    vs_list_free(list);
+}
+
 } // namespace
 } // namespace vs::integration
