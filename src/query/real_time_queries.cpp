@@ -7,6 +7,7 @@
 // queries stop at the first such failure (not at a cache miss), keep the blocks appended
 // so far and answer -1.
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -51,6 +52,43 @@ void AppendToHostList(VsList *list, void *block) {
     if (list->ops->Add(list, block) < 0) vs_shared_free(block);
 }
 
+// The block a query fills: the host's record itself in the full form (zeroed), or a zeroed
+// working block whose short form is copied into the host's zeroed record afterwards.
+template <class Block>
+Block *RecordOrWorkingBlock(void *record, bool fullForm, size_t shortSize, std::unique_ptr<Block> &working) {
+    if (fullForm) {
+        std::memset(record, 0, sizeof(Block));
+        return static_cast<Block *>(record);
+    }
+    std::memset(record, 0, shortSize);
+    working = std::make_unique<Block>();
+    std::memset(working.get(), 0, sizeof(Block));
+    return working.get();
+}
+
+// The cached list queries: one new block per entry of the list, filled by fill (a miss
+// leaves it zero) and appended; the first failure ends the walk with -1.
+template <class Block, class Fill>
+int32_t CachedListQuery(const char *codes, VsList **list, Fill fill, const std::function<void()> &reportFailure) {
+    if (!list || !*list) return -1;
+    std::string text = NormalisedCodeList(TextOf(codes));
+    CodeListWalker walker(text);
+    char market;
+    std::string code;
+    while (walker.Next(market, code)) {
+        SharedBlockHolder<Block> block;
+        try {
+            if (!block.block) throw std::bad_alloc();
+            fill(market, code, block.block);
+        } catch (...) {
+            reportFailure();
+            return -1;
+        }
+        AppendToHostList(*list, block.release());
+    }
+    return 0;
+}
+
 } // namespace
 
 // The market type of one code: the record's own, else the table's for function 600001.
@@ -68,16 +106,7 @@ int32_t Provider::GetPrice(char market, const char *code, void *record, uint8_t 
     try {
         std::string text = TextOf(code);
         std::unique_ptr<TQuoteRecord> working;
-        TQuoteRecord *block;
-        if (kind == 1) {
-            std::memset(record, 0, VS_QUOTE_RECORD_SIZE);
-            block = static_cast<TQuoteRecord *>(record);
-        } else {
-            std::memset(record, 0, VS_QUOTE_RECORD_SHORT_SIZE);
-            working = std::make_unique<TQuoteRecord>();
-            std::memset(working.get(), 0, sizeof(TQuoteRecord));
-            block = working.get();
-        }
+        TQuoteRecord *block = RecordOrWorkingBlock(record, kind == 1, VS_QUOTE_RECORD_SHORT_SIZE, working);
         int32_t type = QueryMarketType(market, text);
         if (!market_.IsMarketReady(type)) {
             ShowMsg(NotReadyText(type));
@@ -99,16 +128,7 @@ int32_t Provider::GetHostPrice(char market, const char *code, void *record, uint
     try {
         std::string text = TextOf(code);
         std::unique_ptr<THostQuote> working;
-        THostQuote *target;
-        if (kind == 1) {
-            std::memset(record, 0, VS_HOST_QUOTE_SIZE);
-            target = static_cast<THostQuote *>(record);
-        } else {
-            std::memset(record, 0, VS_HOST_QUOTE_SHORT_SIZE);
-            working = std::make_unique<THostQuote>();
-            std::memset(working.get(), 0, sizeof(THostQuote));
-            target = working.get();
-        }
+        THostQuote *target = RecordOrWorkingBlock(record, kind == 1, VS_HOST_QUOTE_SHORT_SIZE, working);
         int32_t type = QueryMarketType(market, text);
         if (!market_.IsMarketReady(type)) {
             ShowMsg(NotReadyText(type));
@@ -184,16 +204,7 @@ int32_t Provider::PrefetchPrices(int32_t, const char *codes) {
 
 int32_t Provider::CachedPriceInto(char market, const std::string &code, void *record, uint8_t kind) {
     std::unique_ptr<TQuoteRecord> working;
-    TQuoteRecord *block;
-    if (kind == 1) {
-        std::memset(record, 0, VS_QUOTE_RECORD_SIZE);
-        block = static_cast<TQuoteRecord *>(record);
-    } else {
-        std::memset(record, 0, VS_QUOTE_RECORD_SHORT_SIZE);
-        working = std::make_unique<TQuoteRecord>();
-        std::memset(working.get(), 0, sizeof(TQuoteRecord));
-        block = working.get();
-    }
+    TQuoteRecord *block = RecordOrWorkingBlock(record, kind == 1, VS_QUOTE_RECORD_SHORT_SIZE, working);
     int32_t result = -1;
     if (TDataIndex *found = store_.FRealList.Find(CodeKey(market, code))) {
         std::lock_guard<std::mutex> lock(found->Lock);
@@ -215,37 +226,15 @@ int32_t Provider::GetCachedPrice(char market, const char *code, void *record, ui
 }
 
 int32_t Provider::GetCachedPriceList(const char *codes, VsList **list) {
-    if (!list || !*list) return -1;
-    std::string text = NormalisedCodeList(TextOf(codes));
-    CodeListWalker walker(text);
-    char market;
-    std::string code;
-    while (walker.Next(market, code)) {
-        SharedBlockHolder<TQuoteRecord> block;
-        try {
-            if (!block.block) throw std::bad_alloc();
-            CachedPriceInto(market, code, block.block, 1); // a miss leaves the block zero
-        } catch (...) {
-            ShowMsg(kFillFailure);
-            return -1;
-        }
-        AppendToHostList(*list, block.release());
-    }
-    return 0;
+    return CachedListQuery<TQuoteRecord>(
+        codes, list, [this](char market, const std::string &code, TQuoteRecord *block) { CachedPriceInto(market, code, block, 1); },
+        [this] { ShowMsg(kFillFailure); });
 }
 
 int32_t Provider::CachedHostPriceInto(char market, const std::string &code, void *record, uint8_t kind) {
     std::unique_ptr<THostQuote> working;
-    THostQuote *target;
-    if (kind != 0) { // every non-zero kind is the full form here
-        std::memset(record, 0, VS_HOST_QUOTE_SIZE);
-        target = static_cast<THostQuote *>(record);
-    } else {
-        std::memset(record, 0, VS_HOST_QUOTE_SHORT_SIZE);
-        working = std::make_unique<THostQuote>();
-        std::memset(working.get(), 0, sizeof(THostQuote));
-        target = working.get();
-    }
+    // Every non-zero kind is the full form here.
+    THostQuote *target = RecordOrWorkingBlock(record, kind != 0, VS_HOST_QUOTE_SHORT_SIZE, working);
     std::string key = CodeKey(market, code);
     TDataIndex *found = store_.FRealList.Find(key);
     if (LogEnabled(kLogTrace))
@@ -284,23 +273,9 @@ int32_t Provider::GetCachedHostPrice(char market, const char *code, void *record
 }
 
 int32_t Provider::GetCachedHostPriceList(const char *codes, VsList **list) {
-    if (!list || !*list) return -1;
-    std::string text = NormalisedCodeList(TextOf(codes));
-    CodeListWalker walker(text);
-    char market;
-    std::string code;
-    while (walker.Next(market, code)) {
-        SharedBlockHolder<THostQuote> block;
-        try {
-            if (!block.block) throw std::bad_alloc();
-            CachedHostPriceInto(market, code, block.block, 1);
-        } catch (...) {
-            ShowMsg(kFillFailure);
-            return -1;
-        }
-        AppendToHostList(*list, block.release());
-    }
-    return 0;
+    return CachedListQuery<THostQuote>(
+        codes, list, [this](char market, const std::string &code, THostQuote *block) { CachedHostPriceInto(market, code, block, 1); },
+        [this] { ShowMsg(kFillFailure); });
 }
 
 int32_t Provider::GetNeeqQuote(char market, const char *code, void *record) {
