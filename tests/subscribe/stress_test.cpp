@@ -62,7 +62,7 @@ TEST_F(StressTest, PushesSubscriptionsAndReconnectsTogether) {
     veloapi::PushCallback callback = fake_.LastPushCallback();
     ASSERT_NE(callback, nullptr);
 
-    std::atomic<bool> hostDone{false}, stop{false};
+    std::atomic<bool> hostDone{false}, connectionsDone{false}, stop{false};
     std::atomic<int> pushes{0};
     std::vector<int32_t> lastSeq(kCodes, 0);
 
@@ -79,8 +79,9 @@ TEST_F(StressTest, PushesSubscriptionsAndReconnectsTogether) {
             lastSeq[c] = next;
             pushes++;
         }
-        // The last word: one push of each kind for every own code, after the host is done.
-        while (!hostDone.load()) std::this_thread::yield();
+        // The last word: one push of each kind for every own code, once the host and the
+        // reconnects are done (a renewal's snapshot may carry values older than a push).
+        while (!hostDone.load() || !connectionsDone.load()) std::this_thread::yield();
         for (int c = id; c < kCodes; c += kPushers) {
             const int32_t next = ++seq;
             fake_.Change(0x101, CodeOf(c), [&](testing::FakeInstrument &i) { SetValues(i, next); });
@@ -100,6 +101,7 @@ TEST_F(StressTest, PushesSubscriptionsAndReconnectsTogether) {
             connect(type, 1, 6);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        connectionsDone = true;
     };
 
     std::vector<std::thread> threads;
