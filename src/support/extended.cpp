@@ -17,11 +17,8 @@ void Store(uint64_t significand, uint16_t signExponent, uint8_t out[kExtendedSiz
     out[9] = static_cast<uint8_t>(signExponent >> 8);
 }
 
-int HighestBit(uint64_t v) {
-    int bit = 63;
-    while (!(v & (1ULL << bit))) bit--;
-    return bit;
-}
+// v is not 0.
+int HighestBit(uint64_t v) { return 63 - __builtin_clzll(v); }
 
 } // namespace
 
