@@ -45,6 +45,7 @@ void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     if (!record) return;
     const SimpleQuoteValues q = ReadSimpleQuote(quote.get());
     DeferredLog log(kLogData);
+    PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
         TNeeqQuoteRecord *block = record->Neeq.get();
@@ -65,9 +66,10 @@ void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
                     " 最新价:" + FloatToStr(block->Last) + " 今开盘：" + FloatToStr(block->Open) + " 最高价: " +
                     FloatToStr(block->High) + " 最低价:" + FloatToStr(block->Low) + " 成交额:" +
                     FloatToStr(block->Amount) + " 成交量：" + FloatToStr(block->Volume));
+        notice.PrepareNeeqLocked(*record, false);
     }
     log.WriteTo(LogFileOf(ctx));
-    NotifyNeeqWindows(*record, false);
+    notice.Post();
 }
 
 void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
@@ -81,14 +83,16 @@ void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
     if (!record) return;
     const BookLevels read = ReadNEEQZSLevel(LogFileOf(ctx), levels.get());
     DeferredLog log(kLogData);
+    PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
         ApplyNEEQZSLevel(record->Neeq.get(), read);
         ThrowIfFailed(read.error);
         AddReceivedLines(log, "DealNEEQZSLevel", market, hostCode, *record->Neeq);
+        notice.PrepareNeeqLocked(*record, false);
     }
     log.WriteTo(LogFileOf(ctx));
-    NotifyNeeqWindows(*record, false);
+    notice.Post();
 }
 
 void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
@@ -102,14 +106,16 @@ void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
     if (!record) return;
     const MakerOrders read = ReadNEEQZSOrder(LogFileOf(ctx), orders.get());
     DeferredLog log(kLogData);
+    PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
         ApplyNEEQZSOrder(record->Neeq.get(), read);
         ThrowIfFailed(read.error);
         AddReceivedLines(log, "DealNEEQZSOrder", market, hostCode, *record->Neeq);
+        notice.PrepareNeeqLocked(*record, false);
     }
     log.WriteTo(LogFileOf(ctx));
-    NotifyNeeqWindows(*record, false);
+    notice.Post();
 }
 
 void DealNEEQZSOrderLevel(PushContext &ctx, char market, IPushMessage *message) {
@@ -129,6 +135,7 @@ void DealNEEQZSOrderLevel(PushContext &ctx, char market, IPushMessage *message) 
     const BookLevels readLevels =
         readOrders.error ? BookLevels() : ReadNEEQZSLevel(LogFileOf(ctx), levels.get());
     DeferredLog log(kLogData);
+    PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
         ApplyNEEQZSOrder(record->Neeq.get(), readOrders);
@@ -136,9 +143,10 @@ void DealNEEQZSOrderLevel(PushContext &ctx, char market, IPushMessage *message) 
         ApplyNEEQZSLevel(record->Neeq.get(), readLevels);
         ThrowIfFailed(readLevels.error);
         AddReceivedLines(log, "DealNEEQZSOrderLevel", market, hostCode, *record->Neeq);
+        notice.PrepareNeeqLocked(*record, false);
     }
     log.WriteTo(LogFileOf(ctx));
-    NotifyNeeqWindows(*record, false);
+    notice.Post();
 }
 
 } // namespace vs

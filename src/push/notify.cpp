@@ -14,36 +14,6 @@ namespace vs {
 
 namespace {
 
-// The non-zero window handles of a record, taken under its lock and posted to after it is
-// left. Most records have a handful of windows: those need no allocation.
-class WindowTargets {
-public:
-    void Take(const WindowArray &windows) {
-        for (uint32_t handle : windows) {
-            if (handle == 0) continue;
-            if (count_ < kInline) {
-                inline_[count_] = handle;
-            } else {
-                if (more_.empty()) more_.assign(inline_, inline_ + kInline);
-                more_.push_back(handle);
-            }
-            count_++;
-        }
-    }
-    bool Empty() const { return count_ == 0; }
-    void PostAll(intptr_t lParam) const {
-        const uint32_t *handles = count_ > kInline ? more_.data() : inline_;
-        Env &e = env();
-        for (size_t i = 0; i < count_; i++) e.PostWindowMessage(handles[i], VS_WM_QUOTE, VS_QUOTE_WPARAM, lParam);
-    }
-
-private:
-    static constexpr size_t kInline = 8;
-    uint32_t inline_[kInline] = {};
-    size_t count_ = 0;
-    std::vector<uint32_t> more_;
-};
-
 // Which record's notification item is a THostQuote. A record keeps the item its mode-1
 // notifications appended; when the record has moved to mode 0, the item is replaced by a
 // copy of the quote block. The item's address is kept with the record's, so an entry left
@@ -101,64 +71,91 @@ void AppendOwned(TDataList &list, void *block) {
 
 } // namespace
 
-namespace {
-
-void NotifyRealTime(TDataIndex &record, bool hostQuoteOnly) {
-    WindowTargets targets;
-    VsList *posted = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(record.Lock);
-        const uint8_t mode = record.OutputMode;
-        if (mode > 1 || (hostQuoteOnly && mode != 1)) return;
-        targets.Take(record.RealTimeWindows);
-        if (targets.Empty()) return;
-        TDataList &list = NotifyListOf(record);
-        if (mode == 1) {
-            // One fill serves every window: they are told about the same state.
-            if (list.Count() == 0) {
-                SharedBlock<THostQuote> item = NewSharedBlock<THostQuote>();
-                FillHostQuote(record, item.get());
-                AppendOwned(list, item.get());
-                HostQuoteItemsOf().Remember(&record, item.release());
-            } else {
-                FillHostQuote(record, static_cast<THostQuote *>(list.Item(0)));
-            }
-        } else if (list.Count() == 0) {
-            AppendOwned(list, CopyOf(*record.Quote));
-        } else if (HostQuoteItemsOf().Holds(&record, list.Item(0))) {
-            void *copy = CopyOf(*record.Quote);
-            VsList *items = list.AsVsList();
-            vs_shared_free(items->items[0]);
-            items->items[0] = copy;
-            HostQuoteItemsOf().Forget(&record);
+void PendingNotice::TakeWindows(const WindowArray &windows) {
+    for (uint32_t handle : windows) {
+        if (handle == 0) continue;
+        if (count_ < kInline) {
+            inline_[count_] = handle;
+        } else {
+            if (more_.empty()) more_.assign(inline_, inline_ + kInline);
+            more_.push_back(handle);
         }
-        posted = list.AsVsList();
+        count_++;
     }
-    targets.PostAll(reinterpret_cast<intptr_t>(posted));
 }
 
-} // namespace
+void PendingNotice::Post() const {
+    if (count_ == 0) return;
+    const uint32_t *handles = count_ > kInline ? more_.data() : inline_;
+    Env &e = env();
+    for (size_t i = 0; i < count_; i++) e.PostWindowMessage(handles[i], VS_WM_QUOTE, VS_QUOTE_WPARAM, data_);
+}
 
-void NotifyRealTimeWindows(TDataIndex &record) { NotifyRealTime(record, false); }
+void PendingNotice::PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly) {
+    const uint8_t mode = record.OutputMode;
+    if (mode > 1 || (hostQuoteOnly && mode != 1)) return;
+    TakeWindows(record.RealTimeWindows);
+    if (count_ == 0) return;
+    TDataList &list = NotifyListOf(record);
+    if (mode == 1) {
+        // One fill serves every window: they are told about the same state.
+        if (list.Count() == 0) {
+            SharedBlock<THostQuote> item = NewSharedBlock<THostQuote>();
+            FillHostQuote(record, item.get());
+            AppendOwned(list, item.get());
+            HostQuoteItemsOf().Remember(&record, item.release());
+        } else {
+            FillHostQuote(record, static_cast<THostQuote *>(list.Item(0)));
+        }
+    } else if (list.Count() == 0) {
+        AppendOwned(list, CopyOf(*record.Quote));
+    } else if (HostQuoteItemsOf().Holds(&record, list.Item(0))) {
+        void *copy = CopyOf(*record.Quote);
+        VsList *items = list.AsVsList();
+        vs_shared_free(items->items[0]);
+        items->items[0] = copy;
+        HostQuoteItemsOf().Forget(&record);
+    }
+    data_ = reinterpret_cast<intptr_t>(list.AsVsList());
+}
 
-void NotifyHostQuoteWindows(TDataIndex &record) { NotifyRealTime(record, true); }
+void PendingNotice::PrepareNeeqLocked(TDataIndex &record, bool firstSubscription) {
+    TakeWindows(record.RealTimeWindows);
+    if (count_ == 0) return;
+    const bool ownBlock = record.OutputMode == 1;
+    if (!ownBlock || firstSubscription) {
+        TDataList &list = NotifyListOf(record);
+        if (list.Count() == 0) AppendOwned(list, CopyOf(*record.Neeq));
+        data_ = reinterpret_cast<intptr_t>(list.AsVsList());
+    }
+    if (ownBlock) data_ = reinterpret_cast<intptr_t>(record.Neeq.get());
+}
 
-void NotifyNeeqWindows(TDataIndex &record, bool firstSubscription) {
-    WindowTargets targets;
-    intptr_t data = 0;
+void NotifyRealTimeWindows(TDataIndex &record) {
+    PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record.Lock);
-        targets.Take(record.RealTimeWindows);
-        if (targets.Empty()) return;
-        const bool ownBlock = record.OutputMode == 1;
-        if (!ownBlock || firstSubscription) {
-            TDataList &list = NotifyListOf(record);
-            if (list.Count() == 0) AppendOwned(list, CopyOf(*record.Neeq));
-            data = reinterpret_cast<intptr_t>(list.AsVsList());
-        }
-        if (ownBlock) data = reinterpret_cast<intptr_t>(record.Neeq.get());
+        notice.PrepareRealTimeLocked(record);
     }
-    targets.PostAll(data);
+    notice.Post();
+}
+
+void NotifyHostQuoteWindows(TDataIndex &record) {
+    PendingNotice notice;
+    {
+        std::lock_guard<std::mutex> lock(record.Lock);
+        notice.PrepareRealTimeLocked(record, true);
+    }
+    notice.Post();
+}
+
+void NotifyNeeqWindows(TDataIndex &record, bool firstSubscription) {
+    PendingNotice notice;
+    {
+        std::lock_guard<std::mutex> lock(record.Lock);
+        notice.PrepareNeeqLocked(record, firstSubscription);
+    }
+    notice.Post();
 }
 
 } // namespace vs

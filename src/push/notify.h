@@ -14,9 +14,34 @@
 // takes the same lock); the messages are posted after the lock is left.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "store/data_index.h"
 
 namespace vs {
+
+// A notification prepared while the record's lock is held and posted after it is left, so
+// a handler that already holds the lock for its update takes it only once.
+class PendingNotice {
+public:
+    // With record.Lock held: the real-time step (hostQuoteOnly: mode 1 records only).
+    void PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly = false);
+    // With record.Lock held: the NEEQ step.
+    void PrepareNeeqLocked(TDataIndex &record, bool firstSubscription);
+    // Posts window message 2025, wParam 263, to every window taken; without the lock.
+    void Post() const;
+
+private:
+    void TakeWindows(const WindowArray &windows);
+
+    static constexpr size_t kInline = 8; // most records have a handful of windows
+    uint32_t inline_[kInline];
+    size_t count_ = 0;
+    std::vector<uint32_t> more_;
+    intptr_t data_ = 0;
+};
 
 // The notification step of the real-time handlers and of a real-time subscription. A
 // record in another output mode is told nothing. A record that moved from mode 1 to 0

@@ -78,6 +78,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     }
 
     DeferredLog log(kLogData);
+    PendingNotice notice;
     bool notify = true;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
@@ -141,11 +142,13 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
                 const double base = SpeedBase(record->MinuteList.get(), window);
                 block->RiseSpeed = base <= kMissingPrice ? 0.0 : RoundTo4Places((block->Last - base) / base);
             }
+            // The notification step, prepared while the lock is held anyway.
+            notice.PrepareRealTimeLocked(*record);
         }
     }
     log.WriteTo(LogFileOf(ctx));
     if (!notify) return;
-    NotifyRealTimeWindows(*record);
+    notice.Post();
     if (LogEnabled(kLogData)) WriteLog(LogFileOf(ctx), "On DealSIMPLEQUOTE:处理行情数据完成>>>>", kLogData);
 }
 
@@ -164,14 +167,16 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     const char status = info->Status();
     if (LogEnabled(kLogData)) WriteLog(logFile, "DealBIDOFF收到主推行情, 处理档位!", kLogData);
     const BookLevels levels = ReadRealBidOffer(logFile, book.get());
+    PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
         WritePushHeader(record->Quote.get(), market, now, hostCode, status);
         ApplyRealBidOffer(record->Quote.get(), levels);
+        if (!levels.error) notice.PrepareRealTimeLocked(*record);
     }
     if (levels.error) throw std::runtime_error(levels.error);
     if (LogEnabled(kLogData)) WriteLog(logFile, "On DealBIDOFF:处理行情数据完成>>>>", kLogData);
-    NotifyRealTimeWindows(*record);
+    notice.Post();
 }
 
 void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {

@@ -1,0 +1,275 @@
+// The hot path of the quote feed: a simple-quote push (DealSIMPLEQUOTE and its output
+// mode 1 notification to one window) and an order-book push (DealBIDOFF), each for one of
+// 10,000 subscribed codes in turn, at the default log threshold. Posts go to a counting
+// environment, so memory stays bounded. The baseline copies the bytes a push must write
+// (the quote block and one THostQuote) into the same 10,000 records' worth of memory.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "push/push_context.h"
+#include "push/realtime_handlers.h"
+#include "store/host_quote.h"
+#include "store/quote_store.h"
+#include "support/log_writer.h"
+#include "support/time_keys.h"
+
+namespace {
+
+using namespace veloapi;
+
+constexpr int kCodes = 10000;
+
+std::string CodeOf(int i) { return std::to_string(600000 + i); }
+
+#define PH(n) \
+    void VA_CALL Slot##n() override {}
+
+// Objects that live as long as the benchmark: references are not counted.
+template <class I>
+class Static : public I {
+public:
+    int32_t VA_CALL QueryInterface(const void *, void **out) override {
+        if (out) *out = nullptr;
+        return -1;
+    }
+    uint32_t VA_CALL AddRef() override { return 1; }
+    uint32_t VA_CALL Release() override { return 1; }
+};
+
+class BenchQuote : public Static<ISimpleQuote> {
+public:
+    double last = 10.4;
+    char VA_CALL Status() override { return 'T'; }
+    double VA_CALL Open() override { return 10.1; }
+    double VA_CALL High() override { return 10.9; }
+    double VA_CALL Low() override { return 9.8; }
+    double VA_CALL Last() override { return last; }
+    double VA_CALL PrevClose() override { return 10.2; }
+    double VA_CALL UpperLimit() override { return 11.22; }
+    double VA_CALL LowerLimit() override { return 9.18; }
+    double VA_CALL Amount() override { return 123456.5; }
+    int32_t VA_CALL Volume() override { return 4200; }
+    int32_t VA_CALL MinuteIndex() override { return 30; }
+    int32_t VA_CALL SecondPart() override { return 15; }
+    double VA_CALL FuturesValue() override { return 0; }
+    PH(16) PH(17) PH(18) PH(19)
+    double VA_CALL OptionValue() override { return 0; }
+    int32_t VA_CALL OptionInt() override { return 0; }
+    const char *VA_CALL OptionText() override { return ""; }
+    PH(23) PH(24)
+    double VA_CALL Value25() override { return 0; }
+    PH(26) PH(27) PH(28) PH(29) PH(30) PH(31)
+    double VA_CALL Value32() override { return 0; }
+    double VA_CALL Value33() override { return 0; }
+};
+
+class BenchBook : public Static<IOrderBook> {
+public:
+    BenchBook() {
+        for (int i = 0; i < 10; i++) {
+            bids[i] = {10.3 - 0.01 * i, 100u + i};
+            asks[i] = {10.5 + 0.01 * i, 200u + i};
+        }
+    }
+    int32_t VA_CALL LevelCount() override { return 10; }
+    const BookLevel *VA_CALL Bid(int32_t i) override { return &bids[i]; }
+    const BookLevel *VA_CALL Ask(int32_t i) override { return &asks[i]; }
+    BookLevel bids[10], asks[10];
+};
+
+class BenchCodeInfo : public Static<ICodeInfo> {
+public:
+    std::string code;
+    const char *VA_CALL ApiCode() override { return code.c_str(); }
+    const char *VA_CALL Name() override { return "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0"; }
+    PH(5)
+    char VA_CALL Status() override { return 'N'; }
+    PH(7)
+    int32_t VA_CALL MarketType() override { return 0x101; }
+};
+
+class BenchMessage : public Static<IPushMessage> {
+public:
+    BenchCodeInfo *info = nullptr;
+    BenchQuote quote;
+    BenchBook book;
+    PH(3) PH(4)
+    ISimpleQuote *VA_CALL SimpleQuote(void *, int32_t) override { return &quote; }
+    IOrderBook *VA_CALL OrderBook(void *, int32_t) override { return &book; }
+    ICodeInfo *VA_CALL CodeInfo(void *) override { return info; }
+    PH(8) PH(9)
+    IMinuteData *VA_CALL MinuteData(void *) override { return nullptr; }
+    PH(11) PH(12) PH(13)
+    INeeqLevels *VA_CALL NeeqLevels(void *, int32_t) override { return nullptr; }
+    PH(15)
+    INeeqOrders *VA_CALL NeeqOrders(void *, int32_t) override { return nullptr; }
+    PH(17) PH(18) PH(19) PH(20) PH(21) PH(22) PH(23) PH(24)
+    INeeqCombined *VA_CALL NeeqCombined(void *, int32_t) override { return nullptr; }
+    PH(26) PH(27) PH(28)
+    IVcm *VA_CALL Vcm(void *) override { return nullptr; }
+    ICas *VA_CALL Cas(void *) override { return nullptr; }
+    PH(31) PH(32) PH(33) PH(34) PH(35)
+    ISgtStatus *VA_CALL SgtStatus(void *) override { return nullptr; }
+    PH(37)
+    ISgtQuota *VA_CALL SgtQuota(void *) override { return nullptr; }
+};
+
+#undef PH
+
+// Counts posts instead of queueing them.
+class CountingEnv : public vs::ForwardingEnv {
+public:
+    CountingEnv() : ForwardingEnv(vs::SystemEnv()) {}
+    bool PostWindowMessage(uint32_t, uint32_t, intptr_t, intptr_t) override {
+        posts.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    std::atomic<int64_t> posts{0};
+};
+
+// 10,000 subscribed codes of market 1 in output mode 1, each with one window.
+struct Feed {
+    Feed() : market(api, settings, logFile) {
+        vs::gLogLevel = 0;
+        ctx.api = &api;
+        ctx.settings = &settings;
+        ctx.market = &market;
+        ctx.store = &store;
+        ctx.vcm = &vcm;
+        ctx.head = &head;
+        ctx.minuteIndex = &minuteIndex;
+        ctx.logFile = &logFile;
+        infos.resize(kCodes);
+        for (int i = 0; i < kCodes; i++) {
+            infos[i].code = CodeOf(i);
+            vs::TDataIndex *record =
+                store.FRealList.Add(vs::CodeKey('1', infos[i].code),
+                                    vs::NewDataIndex(vs::StoreKind::RealTime, '1', infos[i].code, 0x101, 1));
+            vs::AddWindowHandle(record, 1, 1000u + static_cast<uint32_t>(i));
+        }
+    }
+    vs::QuoteApiFunctions api;
+    vs::ProviderSettings settings;
+    std::string logFile;
+    vs::MarketIndex market;
+    vs::QuoteStore store;
+    vs::VcmExpiryList vcm;
+    VsProviderObject head{};
+    std::atomic<int32_t> minuteIndex{0};
+    vs::PushContext ctx;
+    std::vector<BenchCodeInfo> infos;
+    BenchMessage message;
+};
+
+template <void (*Handler)(vs::PushContext &, char, IPushMessage *)>
+void RunPushes(benchmark::State &state) {
+    CountingEnv env;
+    vs::ScopedEnv scoped(&env);
+    Feed feed;
+    // Every record's notification item exists before timing: the steady state.
+    for (int i = 0; i < kCodes; i++) {
+        feed.message.info = &feed.infos[i];
+        Handler(feed.ctx, '1', &feed.message);
+    }
+    // The pushes go round the first `codes` codes: all 10,000, or one (everything cached,
+    // which shows the cost of the work itself).
+    const int codes = static_cast<int>(state.range(0));
+    int at = 0;
+    for (auto _ : state) {
+        feed.message.info = &feed.infos[at];
+        Handler(feed.ctx, '1', &feed.message);
+        if (++at == codes) at = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["posts"] = static_cast<double>(env.posts.load());
+}
+
+void BM_DealSIMPLEQUOTE_Mode1(benchmark::State &state) { RunPushes<&vs::DealSIMPLEQUOTE>(state); }
+BENCHMARK(BM_DealSIMPLEQUOTE_Mode1)->Arg(kCodes)->Arg(1);
+
+void BM_DealBIDOFF_Mode1(benchmark::State &state) { RunPushes<&vs::DealBIDOFF>(state); }
+BENCHMARK(BM_DealBIDOFF_Mode1)->Arg(kCodes)->Arg(1);
+
+// The baseline: the bytes one push must write, a quote block and a THostQuote, copied into
+// the memory of one of 10,000 records in turn.
+void BM_CopyPushBytes(benchmark::State &state) {
+    struct Written {
+        TQuoteRecord block;
+        THostQuote host;
+    };
+    std::vector<Written> records(kCodes);
+    Written source;
+    std::memset(&source, 0x11, sizeof source);
+    int at = 0;
+    for (auto _ : state) {
+        std::memcpy(&records[at], &source, sizeof source);
+        benchmark::DoNotOptimize(&records[at]);
+        benchmark::ClobberMemory();
+        if (++at == kCodes) at = 0;
+        source.block.Time++;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CopyPushBytes);
+
+// ---- What a push is built from, over the same 10,000 records ----
+
+void BM_Part_StoreFind(benchmark::State &state) {
+    Feed feed;
+    std::vector<std::string> keys;
+    for (int i = 0; i < kCodes; i++) keys.push_back(vs::CodeKey('1', CodeOf(i)));
+    int at = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(feed.store.FRealList.Find(keys[at]));
+        if (++at == kCodes) at = 0;
+    }
+}
+BENCHMARK(BM_Part_StoreFind);
+
+void BM_Part_FillHostQuote(benchmark::State &state) {
+    Feed feed;
+    std::vector<vs::TDataIndex *> records;
+    std::vector<THostQuote> items(kCodes);
+    for (int i = 0; i < kCodes; i++) records.push_back(feed.store.FRealList.Find(vs::CodeKey('1', CodeOf(i))));
+    int at = 0;
+    for (auto _ : state) {
+        vs::FillHostQuote(*records[at], &items[at]);
+        benchmark::ClobberMemory();
+        if (++at == kCodes) at = 0;
+    }
+}
+BENCHMARK(BM_Part_FillHostQuote);
+
+void BM_Part_NowTimeInt(benchmark::State &state) {
+    for (auto _ : state) benchmark::DoNotOptimize(vs::NowTimeInt());
+}
+BENCHMARK(BM_Part_NowTimeInt);
+
+void BM_Part_ApiToHostCode(benchmark::State &state) {
+    Feed feed;
+    int at = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(feed.market.ApiToHostCode(feed.infos[at].code));
+        if (++at == kCodes) at = 0;
+    }
+}
+BENCHMARK(BM_Part_ApiToHostCode);
+
+} // namespace
+
+namespace {
+void BM_Part_FillHostQuoteHot(benchmark::State &state) {
+    auto record = vs::NewDataIndex(vs::StoreKind::RealTime, '1', "600000", 0x101, 1);
+    THostQuote item;
+    for (auto _ : state) {
+        vs::FillHostQuote(*record, &item);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Part_FillHostQuoteHot);
+} // namespace
