@@ -1,0 +1,249 @@
+// Subscribing codes in one subscibe call: 100 and 10,000 real-time codes of a ready market,
+// in shuffled order (a host's watch list is not sorted), against an in-process quote API
+// whose objects are static, so the figures are the provider's own. per_code is the time
+// per subscribed code: at 10,000 it must stay within twice the figure at 100 (no
+// quadratic step). BM_MemoryPerCode measures the heap that subscribed real-time codes
+// hold (no minute line), without a window and with one window in output mode 1; the
+// budget is 4 KiB per code.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "api/quote_api_loader.h"
+#include "core/module_entry.h"
+#include "core/provider.h"
+#include "market/market_index.h"
+#include "platform/platform.h"
+#include "support/log_writer.h"
+
+namespace {
+
+using namespace veloapi;
+
+#define PH(n) \
+    void VA_CALL Slot##n() override {}
+
+// Objects that live as long as the benchmark: references are not counted.
+template <class I>
+class Static : public I {
+public:
+    int32_t VA_CALL QueryInterface(const void *, void **out) override {
+        if (out) *out = nullptr;
+        return -1;
+    }
+    uint32_t VA_CALL AddRef() override { return 1; }
+    uint32_t VA_CALL Release() override { return 1; }
+};
+
+class BenchQuote : public Static<ISimpleQuote> {
+public:
+    char VA_CALL Status() override { return 'T'; }
+    double VA_CALL Open() override { return 10.1; }
+    double VA_CALL High() override { return 10.9; }
+    double VA_CALL Low() override { return 9.8; }
+    double VA_CALL Last() override { return 10.4; }
+    double VA_CALL PrevClose() override { return 10.2; }
+    double VA_CALL UpperLimit() override { return 11.22; }
+    double VA_CALL LowerLimit() override { return 9.18; }
+    double VA_CALL Amount() override { return 123456.5; }
+    int32_t VA_CALL Volume() override { return 4200; }
+    int32_t VA_CALL MinuteIndex() override { return 30; }
+    int32_t VA_CALL SecondPart() override { return 15; }
+    double VA_CALL FuturesValue() override { return 0; }
+    PH(16) PH(17) PH(18) PH(19)
+    double VA_CALL OptionValue() override { return 0; }
+    int32_t VA_CALL OptionInt() override { return 0; }
+    const char *VA_CALL OptionText() override { return ""; }
+    PH(23) PH(24)
+    double VA_CALL Value25() override { return 0; }
+    PH(26) PH(27) PH(28) PH(29) PH(30) PH(31)
+    double VA_CALL Value32() override { return 0; }
+    double VA_CALL Value33() override { return 0; }
+};
+
+class BenchBook : public Static<IOrderBook> {
+public:
+    BenchBook() {
+        for (int i = 0; i < 10; i++) {
+            bids[i] = {10.3 - 0.01 * i, 100u + i};
+            asks[i] = {10.5 + 0.01 * i, 200u + i};
+        }
+    }
+    int32_t VA_CALL LevelCount() override { return 10; }
+    const BookLevel *VA_CALL Bid(int32_t i) override { return &bids[i]; }
+    const BookLevel *VA_CALL Ask(int32_t i) override { return &asks[i]; }
+    BookLevel bids[10], asks[10];
+};
+
+class BenchStockInfo : public Static<IStockInfo> {
+public:
+    IMinuteData *VA_CALL MinuteData(PushCallback, int32_t) override { return nullptr; }
+    PH(4)
+    ISimpleQuote *VA_CALL SimpleQuote(PushCallback, int32_t) override { return &quote; }
+    IOrderBook *VA_CALL OrderBook(PushCallback, int32_t) override { return &book; }
+    ICodeInfo *VA_CALL CodeInfo(void *) override { return nullptr; }
+    PH(8) PH(9) PH(10) PH(11) PH(12) PH(13)
+    INeeqLevels *VA_CALL NeeqLevels(PushCallback, int32_t) override { return nullptr; }
+    PH(15)
+    INeeqOrders *VA_CALL NeeqOrders(PushCallback, int32_t) override { return nullptr; }
+    BenchQuote quote;
+    BenchBook book;
+};
+
+class BenchMarketInfo : public Static<IMarketInfo> {
+public:
+    int32_t VA_CALL Status() override { return 6; }
+    PH(4) PH(5) PH(6) PH(7) PH(8) PH(9)
+    int32_t VA_CALL CodeCount() override { return 0; }
+    ICodeEntry *VA_CALL CodeEntry(int32_t) override { return nullptr; }
+};
+
+#undef PH
+
+BenchStockInfo gStockInfo;
+BenchMarketInfo gMarketInfo;
+
+int32_t VA_CALL InitApi(const char *, ConnectCallback, int32_t) { return 0; }
+IMarketInfo *VA_CALL GetSupportMarketInfo(int32_t, int32_t, int32_t *result) {
+    if (result) *result = 0;
+    return &gMarketInfo;
+}
+IStockInfo *VA_CALL GetStockInfo(int32_t, const char *) { return &gStockInfo; }
+int32_t VA_CALL SubStock(int32_t, int32_t, int32_t, const char *, int32_t, const int32_t *, PushCallback, int32_t) {
+    return 0;
+}
+int32_t VA_CALL UnInitApi() { return 0; }
+int32_t VA_CALL SubStockEx(int32_t, int32_t, int32_t, const char **, int32_t, const int32_t *, PushCallback,
+                           int32_t) {
+    return 0;
+}
+IBatchRequest *VA_CALL CreatRealTimeEX() { return nullptr; }
+int32_t VA_CALL GetRealTimeEx(IBatchRequest *, int32_t, int32_t, const char **, int32_t) { return 0; }
+int32_t VA_CALL SetApiParam(int32_t, const void *) { return 0; }
+int64_t VA_CALL Zero64() { return 0; }
+void VA_CALL Nothing() {}
+
+vs::QuoteApiFunctions BenchApi() {
+    vs::QuoteApiFunctions f;
+    f.InitApi = &InitApi;
+    f.GetSupportMarketInfo = &GetSupportMarketInfo;
+    f.GetStockInfo = &GetStockInfo;
+    f.SubStock = &SubStock;
+    f.UnInitApi = &UnInitApi;
+    f.SubStockEx = &SubStockEx;
+    f.CreatRealTimeEX = &CreatRealTimeEX;
+    f.GetRealTimeEx = &GetRealTimeEx;
+    f.SetApiParam = &SetApiParam;
+    f.GetTotalSendbytes = &Zero64;
+    f.ClearTotalSendbytes = &Nothing;
+    f.GetTotalRecebytes = &Zero64;
+    f.ClearTotalRecebytes = &Nothing;
+    return f;
+}
+
+// The system's services with the executable's folder moved to one that does not exist (no
+// configuration, no log file), no sleeping, and posts only counted.
+class BenchEnv : public vs::ForwardingEnv {
+public:
+    BenchEnv() : ForwardingEnv(vs::SystemEnv()) {}
+    std::string ExecutableFolder() override {
+        return target_.ExecutableFolder() + "no-such-folder" + target_.PathSeparator();
+    }
+    void SleepMs(uint32_t) override {}
+    bool PostWindowMessage(uint32_t, uint32_t, intptr_t, intptr_t) override {
+        posts++;
+        return true;
+    }
+    uint64_t posts = 0;
+};
+
+// One provider per measurement, against the bench's quote API.
+class BenchProvider {
+public:
+    BenchProvider() : scope_(&env_) {
+        api_ = BenchApi();
+        vs::OverrideQuoteApiForTesting(&api_);
+        vs::gFirstMarketCheck = false;
+        object_ = vs::GetInstance("", "");
+        vs::gLogLevel = 0;
+    }
+    ~BenchProvider() {
+        vs::Finalize();
+        vs::OverrideQuoteApiForTesting(nullptr);
+    }
+    vs::Provider &Provider() { return *vs::Provider::FromHost(object_); }
+
+private:
+    BenchEnv env_;
+    vs::ScopedEnv scope_;
+    vs::QuoteApiFunctions api_;
+    VsProviderObject *object_ = nullptr;
+};
+
+// "1,<code>|" for n Shanghai codes in shuffled order.
+std::string ShuffledList(int64_t n) {
+    std::vector<int64_t> order(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; i++) order[static_cast<size_t>(i)] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    std::string list;
+    for (int64_t i : order) list += "1," + std::to_string(600000 + i) + "|";
+    return list;
+}
+
+void BM_SubscribeCodes(benchmark::State &state) {
+    const int64_t codes = state.range(0);
+    const std::string list = ShuffledList(codes);
+#if defined(__GLIBC__)
+    // The allocator keeps what an iteration frees, as a running host's heap does: every
+    // iteration then measures the provider's work, not the kernel's first touch of fresh
+    // pages (which the 100-code runs never pay, their memory being reused).
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+#endif
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            BenchProvider provider;
+            state.ResumeTiming();
+            const int32_t result = provider.Provider().subscibe(list.c_str(), 600001, 0, 1, 0);
+            state.PauseTiming();
+            if (result != 0) state.SkipWithError("subscibe failed");
+        }
+        state.ResumeTiming();
+    }
+    state.counters["per_code"] =
+        benchmark::Counter(static_cast<double>(codes), benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SubscribeCodes)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+#if defined(__GLIBC__)
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// Heap held per subscribed code; range(1) 1: subscribed with one window in output mode 1
+// (the THostQuote of its notification list included).
+void BM_MemoryPerCode(benchmark::State &state) {
+    const int64_t codes = state.range(0);
+    const uint32_t window = state.range(1) ? 9001 : 0;
+    const std::string list = ShuffledList(codes);
+    double perCode = 0;
+    for (auto _ : state) {
+        BenchProvider provider;
+        const size_t before = HeapInUse();
+        provider.Provider().subscibe(list.c_str(), 600001, window, 1, 0);
+        const size_t after = HeapInUse();
+        perCode = static_cast<double>(after - before) / static_cast<double>(codes);
+    }
+    state.counters["bytes_per_code"] = perCode;
+}
+BENCHMARK(BM_MemoryPerCode)->Args({10000, 0})->Args({10000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
+
+} // namespace
