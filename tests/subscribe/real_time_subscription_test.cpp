@@ -137,6 +137,7 @@ TEST_F(RealTimeSubscriptionTest, OneCodeUnderTwoFunctionsHasTwoKeysAndOneRecord)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].marketType, 0xD01) << "a later request subscribes with its own type";
     EXPECT_EQ(Real("1|10000001")->Quote->Last, 0.25) << "and fetches with it";
+    EXPECT_STREQ(Real("1|10000001")->Quote->Code, "100000") << "a long code is stored cut, the key keeps it whole";
 }
 
 TEST_F(RealTimeSubscriptionTest, OutputModeOnlyMovesFromOneToZero) {
