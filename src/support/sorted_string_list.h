@@ -1,12 +1,15 @@
-// The class library's sorted string list with a value per entry: an ordered array of
-// keys searched by halving, duplicates ignored (the first value of a key stays). The
+// The class library's sorted string list with a value per entry: keys in order, searched
+// by halving, duplicates ignored (the first value of a key stays). The
 // comparison is a parameter: SortedStringList uses CompareTextUserLocale; the code-keyed
 // lists of the market layer bring their own.
 //
 // Not guarded: the owner guards a list that more than one thread reaches.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,51 +25,137 @@ using KeyCompare = int (*)(const std::string &, const std::string &);
 bool FindSortedKey(const std::vector<std::string> &keys, const std::string &key, KeyCompare compare,
                    int32_t &index);
 
+// The entries are kept in key order in chunks of at most kChunkMax, so an insert moves a
+// chunk's worth of entries, not the whole list: filling a list of n keys stays close to
+// n log n. Positions are global indexes over the chunks, as in one ordered array.
 template <class T>
 class SortedKeyList {
 public:
     explicit SortedKeyList(KeyCompare compare) : compare_(compare) {}
 
-    bool Find(const std::string &key, int32_t &index) const { return FindSortedKey(keys_, key, compare_, index); }
+    bool Find(const std::string &key, int32_t &index) const {
+        size_t chunk;
+        int32_t local;
+        bool found = Locate(key, chunk, local);
+        index = chunks_.empty() ? 0 : starts_[chunk] + local;
+        return found;
+    }
     int32_t IndexOf(const std::string &key) const {
         int32_t index;
         return Find(key, index) ? index : -1;
     }
     // The index of the key; an existing key keeps its value and the new one is dropped.
     int32_t Add(const std::string &key, T value = T()) {
-        int32_t index;
-        if (Find(key, index)) return index;
-        keys_.insert(keys_.begin() + index, key);
-        values_.insert(values_.begin() + index, std::move(value));
+        if (chunks_.empty()) {
+            chunks_.emplace_back();
+            starts_.push_back(0);
+        }
+        size_t chunk;
+        int32_t local;
+        if (Locate(key, chunk, local)) return starts_[chunk] + local;
+        Chunk &c = chunks_[chunk];
+        c.keys.insert(c.keys.begin() + local, key);
+        c.values.insert(c.values.begin() + local, std::move(value));
+        const int32_t index = starts_[chunk] + local;
+        if (c.keys.size() > kChunkMax) Split(chunk);
+        Renumber(chunk);
+        ++count_;
         return index;
     }
     // The value of the key, or null.
     T *Lookup(const std::string &key) {
-        int32_t index;
-        return Find(key, index) ? &values_[index] : nullptr;
+        size_t chunk;
+        int32_t local;
+        return Locate(key, chunk, local) ? &chunks_[chunk].values[local] : nullptr;
     }
     const T *Lookup(const std::string &key) const {
-        int32_t index;
-        return Find(key, index) ? &values_[index] : nullptr;
+        size_t chunk;
+        int32_t local;
+        return Locate(key, chunk, local) ? &chunks_[chunk].values[local] : nullptr;
     }
     void Delete(int32_t index) {
-        keys_.erase(keys_.begin() + index);
-        values_.erase(values_.begin() + index);
+        size_t chunk = ChunkOf(index);
+        Chunk &c = chunks_[chunk];
+        const int32_t local = index - starts_[chunk];
+        c.keys.erase(c.keys.begin() + local);
+        c.values.erase(c.values.begin() + local);
+        if (c.keys.empty()) {
+            chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk));
+            starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(chunk));
+        }
+        --count_;
+        Renumber(chunk);
     }
     void Clear() {
-        keys_.clear();
-        values_.clear();
+        chunks_.clear();
+        starts_.clear();
+        count_ = 0;
     }
 
-    int32_t Count() const { return static_cast<int32_t>(keys_.size()); }
-    const std::string &Key(int32_t index) const { return keys_[index]; }
-    T &Value(int32_t index) { return values_[index]; }
-    const T &Value(int32_t index) const { return values_[index]; }
+    int32_t Count() const { return count_; }
+    const std::string &Key(int32_t index) const {
+        size_t chunk = ChunkOf(index);
+        return chunks_[chunk].keys[index - starts_[chunk]];
+    }
+    T &Value(int32_t index) {
+        size_t chunk = ChunkOf(index);
+        return chunks_[chunk].values[index - starts_[chunk]];
+    }
+    const T &Value(int32_t index) const {
+        size_t chunk = ChunkOf(index);
+        return chunks_[chunk].values[index - starts_[chunk]];
+    }
+
+    static constexpr size_t kChunkMax = 128;
 
 private:
+    struct Chunk {
+        std::vector<std::string> keys;
+        std::vector<T> values;
+    };
+
+    // The chunk that holds the key or would take it, and the position in it.
+    bool Locate(const std::string &key, size_t &chunk, int32_t &local) const {
+        chunk = 0;
+        local = 0;
+        if (chunks_.empty()) return false;
+        // The first chunk whose last key is not below the key; the last chunk otherwise.
+        size_t low = 0, high = chunks_.size() - 1;
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (compare_(chunks_[middle].keys.back(), key) < 0) low = middle + 1;
+            else high = middle;
+        }
+        chunk = low;
+        return FindSortedKey(chunks_[chunk].keys, key, compare_, local);
+    }
+    size_t ChunkOf(int32_t index) const {
+        auto after = std::upper_bound(starts_.begin(), starts_.end(), index);
+        return static_cast<size_t>(after - starts_.begin()) - 1;
+    }
+    void Split(size_t chunk) {
+        Chunk upper;
+        Chunk &lower = chunks_[chunk];
+        const size_t half = lower.keys.size() / 2;
+        upper.keys.assign(std::make_move_iterator(lower.keys.begin() + static_cast<std::ptrdiff_t>(half)),
+                          std::make_move_iterator(lower.keys.end()));
+        upper.values.assign(std::make_move_iterator(lower.values.begin() + static_cast<std::ptrdiff_t>(half)),
+                            std::make_move_iterator(lower.values.end()));
+        lower.keys.resize(half);
+        lower.values.erase(lower.values.begin() + static_cast<std::ptrdiff_t>(half), lower.values.end());
+        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(upper));
+        starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, 0);
+    }
+    // Recomputes the start index of every chunk from the given one on.
+    void Renumber(size_t from) {
+        for (size_t i = from; i < chunks_.size(); ++i)
+            starts_[i] = i == 0 ? 0 : starts_[i - 1] + static_cast<int32_t>(chunks_[i - 1].keys.size());
+    }
+
     KeyCompare compare_;
-    std::vector<std::string> keys_;
-    std::vector<T> values_;
+    std::vector<Chunk> chunks_;   // in key order, none empty
+    std::vector<int32_t> starts_; // the global index of each chunk's first entry
+    int32_t count_ = 0;
 };
 
 // Keys compared case-insensitively in the user's locale.

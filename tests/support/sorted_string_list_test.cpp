@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace vs {
@@ -44,6 +46,53 @@ TEST(SortedStringListTest, KeysIgnoreTheCaseOfLetters) {
     EXPECT_LT(CompareTextUserLocale("ab", "abc"), 0);
     EXPECT_GT(CompareTextUserLocale("b", "A"), 0);
     EXPECT_LT(CompareTextUserLocale("1", "a"), 0);
+}
+
+// Many keys spread over many chunks behave as one ordered array: inserts and deletes in
+// random order, checked against a sorted vector after every step that splits or empties a
+// chunk, and at the end.
+TEST(SortedKeyListTest, ChunkedEntriesStayOneOrderedArray) {
+    SortedKeyList<int> list(&CompareTextUserLocale);
+    std::vector<std::pair<std::string, int>> reference;
+    auto less = [](const std::pair<std::string, int> &a, const std::pair<std::string, int> &b) {
+        return CompareTextUserLocale(a.first, b.first) < 0;
+    };
+    std::mt19937 random(12345);
+    auto check = [&] {
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(reference.size()));
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            ASSERT_EQ(list.Key(i), reference[i].first) << i;
+            ASSERT_EQ(list.Value(i), reference[i].second) << i;
+        }
+    };
+    for (int step = 0; step < 4000; ++step) {
+        std::string key = "1|" + std::to_string(random() % 3000);
+        if (random() % 4 != 0 || reference.empty()) {
+            auto at = std::lower_bound(reference.begin(), reference.end(), std::make_pair(key, 0), less);
+            bool present = at != reference.end() && CompareTextUserLocale(at->first, key) == 0;
+            int32_t index = list.Add(key, step);
+            ASSERT_EQ(index, at - reference.begin());
+            if (!present) reference.insert(at, {key, step});
+        } else {
+            int32_t index = static_cast<int32_t>(random() % reference.size());
+            list.Delete(index);
+            reference.erase(reference.begin() + index);
+        }
+        if (step % 97 == 0) check();
+        int32_t found;
+        auto at = std::lower_bound(reference.begin(), reference.end(), std::make_pair(key, 0), less);
+        bool present = at != reference.end() && CompareTextUserLocale(at->first, key) == 0;
+        ASSERT_EQ(list.Find(key, found), present);
+        ASSERT_EQ(found, at - reference.begin());
+        ASSERT_EQ(list.Lookup(key) != nullptr, present);
+    }
+    check();
+    EXPECT_GT(list.Count(), static_cast<int32_t>(3 * SortedKeyList<int>::kChunkMax));
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    int32_t index = -1;
+    EXPECT_FALSE(list.Find("x", index));
+    EXPECT_EQ(index, 0);
 }
 
 #ifndef _WIN32
