@@ -4,24 +4,34 @@
 
 #include "support/extended.h"
 #include "support/gbk_text.h"
-#include "support/short_string.h"
 
 namespace vs {
 
 namespace {
 constexpr size_t kHostCodeChars = 32;
 constexpr size_t kHostNameBytes = 8;
+
+// A short string written into a zeroed field: length byte, then the bytes.
+void PutShortString(uint8_t *field, const char *text, size_t length) {
+    field[0] = static_cast<uint8_t>(length);
+    std::memcpy(field + 1, text, length);
+}
+
 } // namespace
 
 void FillHostQuote(const TDataIndex &record, THostQuote *target) {
     if (!target) return;
     std::memset(target, 0, sizeof *target);
 
-    const std::string code = FieldText(record.Code).substr(0, kHostCodeChars);
-    WriteShortString(target->Code, code);
-    WriteShortString(target->Code2, code);
-    WriteShortString(target->Market, std::string(1, record.Market));
-    WriteShortString(target->Name, GbkCut(FieldText(record.Name).substr(0, kHostCodeChars), kHostNameBytes));
+    // Straight from the record's fields (no temporary texts: this runs on every push).
+    const size_t codeLength = strnlen(record.Code, sizeof record.Code);
+    const size_t shown = codeLength < kHostCodeChars ? codeLength : kHostCodeChars;
+    PutShortString(target->Code, record.Code, shown);
+    PutShortString(target->Code2, record.Code, shown);
+    PutShortString(target->Market, &record.Market, 1);
+    size_t nameLength = strnlen(record.Name, sizeof record.Name);
+    if (nameLength > kHostCodeChars) nameLength = kHostCodeChars;
+    PutShortString(target->Name, record.Name, GbkCutLength(record.Name, nameLength, kHostNameBytes));
 
     if (const TQuoteRecord *quote = record.Quote.get()) {
         DoubleToExtended(quote->Last, target->Last);
@@ -43,7 +53,7 @@ void FillHostQuote(const TDataIndex &record, THostQuote *target) {
         DoubleToExtended(info->DownLimitPrice, target->DownLimit);
         DoubleToExtended(info->ThirdPrice, target->ThirdPrice);
     }
-    WriteShortString(target->Flag, "0");
+    PutShortString(target->Flag, "0", 1);
 }
 
 } // namespace vs

@@ -12,6 +12,7 @@
 #include <memory>
 #include <shared_mutex>
 #include <string>
+#include <unordered_map>
 
 #include "market/hq_data_list.h"
 #include "store/data_index.h"
@@ -48,7 +49,10 @@ public:
 
 private:
     mutable std::shared_mutex mutex_;
-    THQDataList<TDataIndex *> list_{false};
+    THQDataList<TDataIndex *> list_{false}; // key order: positions, walks
+    // The same records by the key as the list compares it (ASCII letters upper-cased), so a
+    // push finds its record without a search through the ordered keys.
+    std::unordered_map<std::string, TDataIndex *> byKey_;
 };
 
 class QuoteStore {

@@ -50,9 +50,15 @@ public:
     LocalTime Now() override {
         struct timeval tv;
         gettimeofday(&tv, nullptr);
-        struct tm parts;
-        time_t seconds = tv.tv_sec;
-        localtime_r(&seconds, &parts);
+        // The broken-down local time changes once a second; the push path asks for it on
+        // every push, so each thread keeps the last second's.
+        thread_local time_t cachedSecond = static_cast<time_t>(-1);
+        thread_local struct tm parts;
+        if (tv.tv_sec != cachedSecond) {
+            time_t seconds = tv.tv_sec;
+            localtime_r(&seconds, &parts);
+            cachedSecond = tv.tv_sec;
+        }
         LocalTime t;
         t.year = parts.tm_year + 1900;
         t.month = parts.tm_mon + 1;
