@@ -1,10 +1,8 @@
 #include "push/notify.h"
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
@@ -13,40 +11,6 @@
 namespace vs {
 
 namespace {
-
-// Which record's notification item is a THostQuote. A record keeps the item its mode-1
-// notifications appended; when the record has moved to mode 0, the item is replaced by a
-// copy of the quote block. The item's address is kept with the record's, so an entry left
-// from a released record matches only when both addresses were reused.
-class HostQuoteItems {
-public:
-    void Remember(const TDataIndex *record, const void *item) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        items_[record] = item;
-        size_.store(items_.size(), std::memory_order_relaxed);
-    }
-    bool Holds(const TDataIndex *record, const void *item) {
-        if (size_.load(std::memory_order_relaxed) == 0) return false;
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto it = items_.find(record);
-        return it != items_.end() && it->second == item;
-    }
-    void Forget(const TDataIndex *record) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        items_.erase(record);
-        size_.store(items_.size(), std::memory_order_relaxed);
-    }
-
-private:
-    std::mutex mutex_;
-    std::unordered_map<const TDataIndex *, const void *> items_;
-    std::atomic<size_t> size_{0};
-};
-
-HostQuoteItems &HostQuoteItemsOf() {
-    static HostQuoteItems *items = new HostQuoteItems; // lives as long as the module
-    return *items;
-}
 
 // The record's notification list, created when it has none. The caller holds the lock.
 TDataList &NotifyListOf(TDataIndex &record) {
@@ -103,18 +67,18 @@ void PendingNotice::PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly
             SharedBlock<THostQuote> item = NewSharedBlock<THostQuote>();
             FillHostQuote(record, item.get());
             AppendOwned(list, item.get());
-            HostQuoteItemsOf().Remember(&record, item.release());
+            record.HostQuoteItem = item.release();
         } else {
             FillHostQuote(record, static_cast<THostQuote *>(list.Item(0)));
         }
     } else if (list.Count() == 0) {
         AppendOwned(list, CopyOf(*record.Quote));
-    } else if (HostQuoteItemsOf().Holds(&record, list.Item(0))) {
+    } else if (record.HostQuoteItem == list.Item(0)) {
         void *copy = CopyOf(*record.Quote);
         VsList *items = list.AsVsList();
         vs_shared_free(items->items[0]);
         items->items[0] = copy;
-        HostQuoteItemsOf().Forget(&record);
+        record.HostQuoteItem = nullptr;
     }
     data_ = reinterpret_cast<intptr_t>(list.AsVsList());
 }

@@ -71,6 +71,9 @@ struct TDataIndex {
     std::unique_ptr<TDataList> SecondList; // never filled; real-time records only
     SharedBlock<TQuoteRecord> Quote;
     std::unique_ptr<TDataList> NotifyList; // at most one item
+    // The notification item that mode-1 notifications appended as a THostQuote; compared
+    // with the list's item (never read through), so a switch to mode 0 can replace it.
+    const void *HostQuoteItem = nullptr;
     uint8_t OutputMode = 0;        // 0: copies of the block; 1: THostQuote (NEEQ: the block itself)
     std::unique_ptr<TPriceInfoExtra> PriceInfo;
     char Name[32] = {};            // at most 31 bytes
