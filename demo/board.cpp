@@ -39,7 +39,7 @@ Board::Row *Board::Find(char market, const std::string &code) {
     return nullptr;
 }
 
-void Board::Update(const QuoteView &quote, double speed, bool hasSpeed) {
+void Board::Update(const QuoteView &quote) {
     Row *row = Find(quote.market, quote.code);
     if (!row) {
         Watch(quote.market, quote.code);
@@ -49,8 +49,6 @@ void Board::Update(const QuoteView &quote, double speed, bool hasSpeed) {
     row->quote = quote;
     row->quote.name = name;
     row->seen = true;
-    row->speed = speed;
-    row->hasSpeed = hasSpeed;
     row->updates++;
 }
 

@@ -17,10 +17,15 @@ public:
     explicit Board(bool interactive) : interactive_(interactive), start_(std::chrono::steady_clock::now()) {}
 
     void Watch(char market, const std::string &code);
-    void Update(const QuoteView &quote, double speed, bool hasSpeed);
+    void Update(const QuoteView &quote);
     void CountNotification(char market);
     void Notice(const std::string &text);
     void SetStatusLine(const std::string &text) { status_ = text; }
+
+    // Visits each row with its market and code, to set its rise/fall speed.
+    template <class Visit> void ForEachRow(Visit visit) {
+        for (Row &row : rows_) visit(row.market, row.code, &row.speed, &row.hasSpeed);
+    }
 
     // Draws the board; a terminal gets it in place, a pipe a plain snapshot.
     void Draw();

@@ -270,8 +270,13 @@ int main(int argc, char **argv) {
         board.Watch(options.watch[i], options.watch.substr(i + 2, bar - i - 2));
         i = bar + 1;
     }
+    // The table's declarations list the stack parameters in reverse (see host_abi.h):
+    // bAutoUnsub 1, iOutMode 1, hRecvWnd.
     int32_t subscribed = table->subscibe(provider, options.watch.c_str(), 600001, 1, 1, quoteWindow);
     board.Notice(subscribed == 0 ? "watch list subscribed" : "subscription answered " + std::to_string(subscribed));
+    // The rise/fall speed over five minutes, read back from the store's raw records.
+    std::string speedList = "300|" + options.watch;
+    table->subscibe(provider, speedList.c_str(), 600019, /*bAutoUnsub*/ 0, /*iOutMode*/ 1, /*hRecvWnd*/ 0);
 
     VaSimCounters counters{};
     int64_t subscribeCallsAtBreak = -1;
@@ -308,11 +313,16 @@ int main(int argc, char **argv) {
                 if (!list || list->count < 1 || !list->items[0]) continue;
                 QuoteView quote = ReadHostQuote(list->items[0]);
                 board.CountNotification(quote.market);
-                board.Update(quote, 0, false);
+                board.Update(quote);
             }
             if (std::chrono::steady_clock::now() >= nextDraw) break;
         }
         if (std::chrono::steady_clock::now() >= nextDraw) {
+            board.ForEachRow([&](char market, const std::string &code, double *speed, bool *hasSpeed) {
+                TQuoteRecord raw;
+                *hasSpeed = table->GetCachedPrice(provider, market, code.c_str(), 1, &raw) == 0;
+                *speed = *hasSpeed ? ReadQuoteSpeed(&raw) : 0;
+            });
             board.Draw();
             nextDraw = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.plain ? 5000 : 250);
         }
@@ -330,7 +340,8 @@ int main(int argc, char **argv) {
         std::printf("  status notices '%s': %d\n", StatusText(entry.first).c_str(), entry.second);
     if (haveSim) {
         sim.GetCounters(&counters);
-        std::printf("  pushes made by the quote API stand-in: %lld\n", static_cast<long long>(counters.pushes));
+        std::printf("  pushes handled: %lld (%.0f per second)\n", static_cast<long long>(counters.pushes),
+                    seconds > 0 ? counters.pushes / seconds : 0.0);
         std::printf("  quote API objects still alive after finalize: %d\n", sim.ObjectsAlive());
     }
     std::printf("  log file: %slog%clog%s.log (iconv -f GBK to read)\n", folder.c_str(), HostModule::Separator(),
