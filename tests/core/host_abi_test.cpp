@@ -12,7 +12,7 @@
 #include "core/module_entry.h"
 #include "core/module_state.h"
 #include "core/provider.h"
-#include "fake_quote_api.h"
+#include "fake_quote_library.h"
 #include "provider_fixture.h"
 #include "veloshell/host_abi.h"
 

@@ -10,7 +10,7 @@
 #include "api/quote_api_binding.h"
 #include "core/module_entry.h"
 #include "core/module_state.h"
-#include "fake_quote_api.h"
+#include "fake_quote_library.h"
 #include "provider_fixture.h"
 #include "support/log_writer.h"
 

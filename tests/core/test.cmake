@@ -1,7 +1,7 @@
 # Variants of a scriptable quote API library, each in a folder of its own under bin/fakeapi.
 foreach(variant full no_initapi no_getstockinfo)
   set(lib fakeapi_${variant})
-  add_library(${lib} SHARED ${CMAKE_CURRENT_SOURCE_DIR}/fakes/fake_quote_api.cpp)
+  add_library(${lib} SHARED ${CMAKE_CURRENT_SOURCE_DIR}/fakes/fake_quote_library.cpp)
   target_include_directories(${lib} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR}/fakes)
   if(variant STREQUAL "no_initapi")
     target_compile_definitions(${lib} PRIVATE FAKE_OMIT_INITAPI)

@@ -1,4 +1,4 @@
-#include "fake_quote_api.h"
+#include "fake_quote_library.h"
 
 #include <cstring>
 
