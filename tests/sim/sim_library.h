@@ -4,25 +4,14 @@
 
 #include <string>
 
+#include "api/quote_api_binding.h"
 #include "veloapi_control.h"
 #include "veloshell/quote_api.h"
 
 namespace simtest {
 
-struct SimLibrary {
-    veloapi::InitApiFn InitApi = nullptr;
-    veloapi::GetSupportMarketInfoFn GetSupportMarketInfo = nullptr;
-    veloapi::GetStockInfoFn GetStockInfo = nullptr;
-    veloapi::SubStockFn SubStock = nullptr;
-    veloapi::UnInitApiFn UnInitApi = nullptr;
-    veloapi::SubStockExFn SubStockEx = nullptr;
-    veloapi::CreatRealTimeEXFn CreatRealTimeEX = nullptr;
-    veloapi::GetRealTimeExFn GetRealTimeEx = nullptr;
-    veloapi::SetApiParamFn SetApiParam = nullptr;
-    veloapi::GetTotalSendbytesFn GetTotalSendbytes = nullptr;
-    veloapi::ClearTotalSendbytesFn ClearTotalSendbytes = nullptr;
-    veloapi::GetTotalRecebytesFn GetTotalRecebytes = nullptr;
-    veloapi::ClearTotalRecebytesFn ClearTotalRecebytes = nullptr;
+// The thirteen functions, as the provider's binding holds them, and the controls.
+struct SimLibrary : vs::QuoteApiFunctions {
     VaSimControl control;
     std::string error; // empty when everything was resolved
 };
