@@ -10,6 +10,8 @@ lanes=("$@")
 jobs=${VS_JOBS:-$(nproc)}
 export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix}
 export WINEDEBUG=-all
+# No Mono or Gecko prompts in a fresh prefix.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 failed=()
 for lane in "${lanes[@]}"; do
   echo "=== lane $lane"
