@@ -69,7 +69,11 @@ void PendingNotice::PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly
             AppendOwned(list, item.get());
             record.HostQuoteItem = item.release();
         } else {
-            FillHostQuote(record, static_cast<THostQuote *>(list.Item(0)));
+            // The host may be reading the posted item right now: build the new state aside
+            // and write each byte of the item once, so it is never seen blanked.
+            THostQuote fresh;
+            FillHostQuote(record, &fresh);
+            std::memcpy(list.Item(0), &fresh, sizeof fresh);
         }
     } else if (list.Count() == 0) {
         AppendOwned(list, CopyOf(*record.Quote));

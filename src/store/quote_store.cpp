@@ -5,22 +5,76 @@
 namespace vs {
 
 namespace {
-// The key as the case-insensitive list compares it: ASCII letters a to z upper-cased.
-std::string FoldedKey(const std::string &key) {
-    std::string folded = key;
-    for (char &c : folded)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return folded;
+
+// ASCII letters a to z upper-cased, as the case-insensitive list compares keys.
+inline char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// FNV-1a over the folded bytes.
+uint64_t FoldedHash(const std::string &key) {
+    uint64_t hash = 1469598103934665603ULL;
+    for (char c : key) {
+        hash ^= static_cast<unsigned char>(Fold(c));
+        hash *= 1099511628211ULL;
+    }
+    return hash;
 }
+
+bool EqualsFolded(const std::string &folded, const std::string &key) {
+    if (folded.size() != key.size()) return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (folded[i] != Fold(key[i])) return false;
+    return true;
+}
+
 } // namespace
+
+TDataIndex *FoldedKeyIndex::Find(const std::string &key) const {
+    if (slots_.empty()) return nullptr;
+    const uint64_t hash = FoldedHash(key);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot &slot = slots_[at];
+        if (!slot.record) return nullptr;
+        if (slot.hash == hash && EqualsFolded(slot.folded, key)) return slot.record;
+    }
+}
+
+void FoldedKeyIndex::Insert(const std::string &key, TDataIndex *record) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    std::string folded = key;
+    for (char &c : folded) c = Fold(c);
+    const uint64_t hash = FoldedHash(key);
+    const size_t mask = slots_.size() - 1;
+    size_t at = hash & mask;
+    while (slots_[at].record) at = (at + 1) & mask;
+    slots_[at].hash = hash;
+    slots_[at].record = record;
+    slots_[at].folded = std::move(folded);
+    ++used_;
+}
+
+void FoldedKeyIndex::Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    const size_t mask = slots_.size() - 1;
+    for (Slot &slot : old) {
+        if (!slot.record) continue;
+        size_t at = slot.hash & mask;
+        while (slots_[at].record) at = (at + 1) & mask;
+        slots_[at] = std::move(slot);
+    }
+}
+
+void FoldedKeyIndex::Clear() {
+    slots_.clear();
+    used_ = 0;
+}
 
 RecordStore::~RecordStore() { ReleaseAll(); }
 
 TDataIndex *RecordStore::Find(const std::string &key) const {
-    const std::string folded = FoldedKey(key);
     std::shared_lock<std::shared_mutex> lock(mutex_);
-    auto it = byKey_.find(folded);
-    return it == byKey_.end() ? nullptr : it->second;
+    return byKey_.Find(key);
 }
 
 int32_t RecordStore::IndexOf(const std::string &key) const {
@@ -35,10 +89,9 @@ TDataIndex *RecordStore::Add(const std::string &key, std::unique_ptr<TDataIndex>
     if (list_.Find(key, index)) return list_.Value(index); // the given record is released
     // Ownership passes only once the insertion succeeded; a throw leaves it with record.
     TDataIndex *raw = record.get();
-    std::string folded = FoldedKey(key);
     list_.Add(key, raw);
     try {
-        byKey_.emplace(std::move(folded), raw);
+        byKey_.Insert(key, raw);
     } catch (...) {
         list_.Delete(list_.IndexOf(key));
         throw;
@@ -51,7 +104,7 @@ void RecordStore::ReleaseAll() {
     std::unique_lock<std::shared_mutex> lock(mutex_);
     for (int32_t i = 0; i < list_.Count(); i++) delete list_.Value(i);
     list_.Clear();
-    byKey_.clear();
+    byKey_.Clear();
 }
 
 int32_t RecordStore::Count() const {

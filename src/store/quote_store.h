@@ -12,7 +12,7 @@
 #include <memory>
 #include <shared_mutex>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "market/hq_data_list.h"
 #include "store/data_index.h"
@@ -20,6 +20,27 @@
 namespace vs {
 
 constexpr int32_t kNeeqFunction = 700000;
+
+// The records by code key, for the push path's lookup: open addressing over slots that hold
+// the key's hash, the record and the folded key (ASCII letters upper-cased), so a lookup
+// usually touches one slot. Insert-only until cleared; not guarded (the store guards it).
+class FoldedKeyIndex {
+public:
+    TDataIndex *Find(const std::string &key) const;
+    // The key must not be in the index yet.
+    void Insert(const std::string &key, TDataIndex *record);
+    void Clear();
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        TDataIndex *record = nullptr; // null: a free slot
+        std::string folded;
+    };
+    void Grow();
+    std::vector<Slot> slots_; // a power of two, at most half used
+    size_t used_ = 0;
+};
 
 class RecordStore {
 public:
@@ -50,9 +71,9 @@ public:
 private:
     mutable std::shared_mutex mutex_;
     THQDataList<TDataIndex *> list_{false}; // key order: positions, walks
-    // The same records by the key as the list compares it (ASCII letters upper-cased), so a
-    // push finds its record without a search through the ordered keys.
-    std::unordered_map<std::string, TDataIndex *> byKey_;
+    // The same records by the key as the list compares it, so a push finds its record
+    // without a search through the ordered keys.
+    FoldedKeyIndex byKey_;
 };
 
 class QuoteStore {
