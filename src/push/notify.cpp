@@ -77,10 +77,13 @@ void PendingNotice::PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly
         }
     } else if (list.Count() == 0) {
         AppendOwned(list, CopyOf(*record.Quote));
+        record.HostQuoteItem = nullptr; // whatever the host removed is gone
     } else if (record.HostQuoteItem == list.Item(0)) {
         void *copy = CopyOf(*record.Quote);
         VsList *items = list.AsVsList();
-        vs_shared_free(items->items[0]);
+        // The host may still be reading the THostQuote it was sent: it is kept, unused,
+        // until the record is released (a record switches to mode 0 once at most).
+        record.RetiredHostQuote.reset(static_cast<THostQuote *>(items->items[0]));
         items->items[0] = copy;
         record.HostQuoteItem = nullptr;
     }

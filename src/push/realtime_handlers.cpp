@@ -251,7 +251,7 @@ void DealMinute(PushContext &ctx, char market, IPushMessage *message) {
         double prevClose = 0;
         for (int32_t i = have; i < total; i++) {
             const MinuteItem *item = data->Item(i);
-            if (!item) throw std::runtime_error("minute item missing");
+            if (!item) break; // the walk ends here; the minutes read before it are kept
             MinutePoint point;
             point.Price = item->price;
             if (point.Price < kMissingPrice) {

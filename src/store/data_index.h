@@ -74,6 +74,8 @@ struct TDataIndex {
     // The notification item that mode-1 notifications appended as a THostQuote; compared
     // with the list's item (never read through), so a switch to mode 0 can replace it.
     const void *HostQuoteItem = nullptr;
+    // That item once replaced by a switch to mode 0: kept for a host that may still read it.
+    SharedBlock<THostQuote> RetiredHostQuote;
     uint8_t OutputMode = 0;        // 0: copies of the block; 1: THostQuote (NEEQ: the block itself)
     std::unique_ptr<TPriceInfoExtra> PriceInfo;
     char Name[32] = {};            // at most 31 bytes

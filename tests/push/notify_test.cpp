@@ -19,6 +19,10 @@ std::string ExtOf(double value) {
     return std::string(reinterpret_cast<char *>(bytes), kExtendedSize);
 }
 std::string Ext(const uint8_t *slot) { return std::string(reinterpret_cast<const char *>(slot), kExtendedSize); }
+std::string ShortStringAt(const void *record, size_t offset) {
+    const auto *p = static_cast<const unsigned char *>(record) + offset;
+    return std::string(reinterpret_cast<const char *>(p + 1), p[0]);
+}
 
 constexpr uint32_t kW1 = 101, kW2 = 202;
 
@@ -69,6 +73,7 @@ TEST_F(NotifyTest, CopyModeKeepsTheFirstCopy) {
 TEST_F(NotifyTest, RecordSwitchedToCopyModeReplacesItsHostQuote) {
     TDataIndex *record = AddRecord('1', "600000", 0x101, 1, {kW1});
     Push(0x101, "600000", 3);
+    const void *posted = record->NotifyList->Item(0);
     {
         std::lock_guard<std::mutex> lock(record->Lock);
         record->OutputMode = 0; // a later subscription asked for copies
@@ -82,6 +87,16 @@ TEST_F(NotifyTest, RecordSwitchedToCopyModeReplacesItsHostQuote) {
     Push(0x101, "600000", 3);
     EXPECT_EQ(copy->Last, 11.0) << "from then on the copy is kept";
     EXPECT_EQ(record->NotifyList->Item(0), copy);
+    // The THostQuote the host was sent stays readable until the record is released.
+    EXPECT_EQ(record->RetiredHostQuote.get(), posted);
+    EXPECT_EQ(ShortStringAt(posted, 256), "1");
+
+    // The host removes the copy; the next copy is a copy again, whatever its address.
+    record->NotifyList->AsVsList()->ops->Delete(record->NotifyList->AsVsList(), 0);
+    Push(0x101, "600000", 3);
+    ASSERT_EQ(record->NotifyList->Count(), 1);
+    EXPECT_EQ(static_cast<const TQuoteRecord *>(record->NotifyList->Item(0))->Last, 12.0);
+    EXPECT_EQ(record->HostQuoteItem, nullptr);
 }
 
 TEST_F(NotifyTest, NothingForOtherModesOrWithoutWindows) {
