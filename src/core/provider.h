@@ -104,6 +104,7 @@ private:
     // ---- Real-time queries (src/query) ----
     int32_t QueryMarketType(char market, const std::string &code);
     std::string QueryApiCode(char market, const std::string &code) const;
+    int32_t PriceInto(char market, const char *code, void *record, uint8_t kind, bool *failed);
     int32_t CachedPriceInto(char market, const std::string &code, void *record, uint8_t kind);
     int32_t CachedHostPriceInto(char market, const std::string &code, void *record, uint8_t kind);
 

@@ -102,8 +102,15 @@ std::string Provider::QueryApiCode(char market, const std::string &code) const {
 }
 
 int32_t Provider::GetPrice(char market, const char *code, void *record, uint8_t kind) {
-    if (!record) return -1;
+    bool failed = false;
+    return PriceInto(market, code, record, kind, &failed);
+}
+
+// GetPrice; *failed tells a failure to fill (reported) from a market that is not ready.
+int32_t Provider::PriceInto(char market, const char *code, void *record, uint8_t kind, bool *failed) {
+    *failed = false;
     try {
+        if (!record) throw std::invalid_argument("no record");
         std::string text = TextOf(code);
         std::unique_ptr<TQuoteRecord> working;
         TQuoteRecord *block = RecordOrWorkingBlock(record, kind == 1, VS_QUOTE_RECORD_SHORT_SIZE, working);
@@ -118,6 +125,7 @@ int32_t Provider::GetPrice(char market, const char *code, void *record, uint8_t 
         if (kind != 1) CopyToShortForm(0, block, record);
         return 0;
     } catch (...) {
+        *failed = true;
         ShowMsg(kFillFailure);
         return -1;
     }
@@ -197,7 +205,10 @@ int32_t Provider::PrefetchPrices(int32_t, const char *codes) {
         }
         TQuoteRecord working;
         std::memset(&working, 0, sizeof(working));
-        if (GetPrice(market, code.c_str(), &working, 1) != 0) return -1;
+        // Only a failure ends the walk; GetPrice's own answer is not examined.
+        bool failed = false;
+        PriceInto(market, code.c_str(), &working, 1, &failed);
+        if (failed) return -1;
     }
     return 0;
 }
@@ -216,8 +227,8 @@ int32_t Provider::CachedPriceInto(char market, const std::string &code, void *re
 }
 
 int32_t Provider::GetCachedPrice(char market, const char *code, void *record, uint8_t kind) {
-    if (!record) return -1;
     try {
+        if (!record) throw std::invalid_argument("no record");
         return CachedPriceInto(market, TextOf(code), record, kind);
     } catch (...) {
         ShowMsg(kFillFailure);
@@ -256,7 +267,7 @@ int32_t Provider::CachedHostPriceInto(char market, const std::string &code, void
         DoubleToExtended(found->Quote->Value32, target->Value32);
         DoubleToExtended(found->Quote->Value33, target->Value33);
     } catch (...) {
-        // A failure while filling leaves what was written; the result stays 0.
+        return -1; // a failure while filling
     }
     if (kind == 0) CopyToShortForm(1, target, record);
     return 0;

@@ -243,6 +243,25 @@ TEST_F(QueryTest, PrefetchPricesAsksEveryCodeAndStopsAtANotReadyMarket) {
     EXPECT_EQ(fake_.StockInfoRequests().size(), 2u);
 }
 
+TEST_F(QueryTest, PrefetchStopsOnlyAtAFailureNotAtGetPricesOwnAnswer) {
+    // A code subscribed as an option has its record's type 0xD01, which is not ready,
+    // while the walk checks 0x101: GetPrice answers -1 and the walk goes on.
+    Store('1', "10004001", 0xD01, 0.31);
+    fake_.ClearCalls();
+    EXPECT_EQ(provider_->PrefetchPrices(0, "1,10004001|1,600000|"), 0);
+    EXPECT_EQ(fake_.StockInfoRequests().size(), 1u); // 600000 was fetched
+    EXPECT_EQ(sink_.texts.back(), "市场3329还未初始化!请稍等再查询");
+}
+
+TEST_F(QueryTest, ANullRecordIsAFailedFill) {
+    EXPECT_EQ(provider_->GetPrice('1', "600000", nullptr, 1), -1);
+    EXPECT_EQ(provider_->GetCachedPrice('1', "600000", nullptr, 1), -1);
+    EXPECT_EQ(sink_.texts, (std::vector<std::string>{"转换结构体出错, 结构体大小0", "转换结构体出错, 结构体大小0"}));
+    EXPECT_EQ(provider_->GetHostPrice('1', "600000", nullptr, 1), -1); // checked first, silently
+    EXPECT_EQ(provider_->GetCachedHostPrice('1', "600000", nullptr, 1), -1);
+    EXPECT_EQ(sink_.texts.size(), 2u);
+}
+
 TEST_F(QueryTest, GetNeeqQuoteCopiesTheNeeqBlockOnlyForMarketNine) {
     TDataIndex *record = provider_->Store().FNeeqList.Add(
         "9|430047", NewDataIndex(StoreKind::Neeq, '9', "430047", 0x10B, 1));
