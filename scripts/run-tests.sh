@@ -5,6 +5,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+# Installs what a fresh machine lacks (does nothing when everything is there).
+bash scripts/install-deps.sh || { echo "installing the tools failed"; exit 1; }
 lanes=("$@")
 [ ${#lanes[@]} -gt 0 ] || lanes=(native asan tsan win32)
 jobs=${VS_JOBS:-$(nproc)}
