@@ -51,14 +51,7 @@ void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
         TNeeqQuoteRecord *block = record->Neeq.get();
         block->Market = market;
         CopyCodeToField(block->Code, hostCode);
-        block->Last = q.last;
-        block->Open = q.open;
-        block->High = q.high;
-        block->Low = q.low;
-        block->Volume = static_cast<double>(q.volume);
-        block->PrevClose = q.prevClose;
-        if (block->Last < kMissingPrice) block->Last = block->PrevClose;
-        block->Amount = q.amount;
+        WriteNeeqPrices(block, q);
         block->UpLimit = q.upper;
         block->DownLimit = q.lower;
         if (log.Enabled())

@@ -96,10 +96,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
         block->Value32 = q.value32;
         block->Value33 = q.value33;
 
-        SZOptionExtra &option = *record->Option;
-        option.Value20 = q.optionValue;
-        option.Value21 = q.optionInt;
-        CopyCodeToField(option.Text22, std::string(q.optionText));
+        WriteOptionBlock(record->Option.get(), q);
 
         TPriceInfoExtra &prices = *record->PriceInfo;
         const bool insideVcm = market == 'I' && prices.VcmStartTime < now && now < prices.VcmEndTime;

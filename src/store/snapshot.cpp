@@ -97,12 +97,6 @@ void WriteQuoteBlock(TQuoteRecord *block, const SimpleQuoteValues &q, bool withF
     }
 }
 
-void WriteOptionBlock(SZOptionExtra *option, const SimpleQuoteValues &q) {
-    option->Value20 = q.optionValue;
-    option->Value21 = q.optionInt;
-    CopyCodeToField(option->Text22, std::string(q.optionText));
-}
-
 // The store fetch of SnapshotQuote (push registration, option block) and RefreshQuote.
 void FetchQuoteBlock(const SnapshotContext &ctx, TQuoteRecord *block, const std::string &apiCode,
                      SZOptionExtra *option, int32_t apiMarketType, PushCallback callback, bool withFuturesValue,
@@ -170,6 +164,23 @@ std::string LevelLine(const char *prefix, int32_t number, const char *separator,
 
 bool IsFuturesMarket(char market) { return market == '5' || market == 'a' || market == 'b' || market == 'c'; }
 
+void WriteOptionBlock(SZOptionExtra *option, const SimpleQuoteValues &q) {
+    option->Value20 = q.optionValue;
+    option->Value21 = q.optionInt;
+    CopyCodeToField(option->Text22, std::string(q.optionText));
+}
+
+void WriteNeeqPrices(TNeeqQuoteRecord *block, const SimpleQuoteValues &q) {
+    block->Last = q.last;
+    block->Open = q.open;
+    block->High = q.high;
+    block->Low = q.low;
+    block->Volume = static_cast<double>(q.volume);
+    block->PrevClose = q.prevClose;
+    if (block->Last < kMissingPrice) block->Last = block->PrevClose;
+    block->Amount = q.amount;
+}
+
 SimpleQuoteValues ReadSimpleQuote(ISimpleQuote *quote) {
     SimpleQuoteValues v;
     v.status = quote->Status();
@@ -218,16 +229,7 @@ void SnapshotNeeqQuote(const SnapshotContext &ctx, TNeeqQuoteRecord *block, cons
             ApiRef<ISimpleQuote> quote(info->SimpleQuote(ctx.pushCallback, kAllData));
             if (quote) {
                 const SimpleQuoteValues q = ReadSimpleQuote(quote.get());
-                Guarded(guard, [&] {
-                    block->Last = q.last;
-                    block->Open = q.open;
-                    block->High = q.high;
-                    block->Low = q.low;
-                    block->Volume = static_cast<double>(q.volume);
-                    block->PrevClose = q.prevClose;
-                    if (block->Last < kMissingPrice) block->Last = block->PrevClose;
-                    block->Amount = q.amount;
-                });
+                Guarded(guard, [&] { WriteNeeqPrices(block, q); });
             }
         }
         {

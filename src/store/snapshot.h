@@ -84,6 +84,10 @@ struct SimpleQuoteValues {
     double value25 = 0, value32 = 0, value33 = 0;                 // 25, 32, 33
 };
 SimpleQuoteValues ReadSimpleQuote(veloapi::ISimpleQuote *quote);
+// The option block's three values of a simple quote (the text cut to 5 characters).
+void WriteOptionBlock(SZOptionExtra *option, const SimpleQuoteValues &q);
+// A NEEQ block's prices, volume and amount; a missing last price becomes the previous close.
+void WriteNeeqPrices(TNeeqQuoteRecord *block, const SimpleQuoteValues &q);
 
 // The subscription's fetch: time, status, prices, volume, amount (the last price falls back
 // to the previous close), the futures limit prices, the option block and the order book,
