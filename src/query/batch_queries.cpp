@@ -3,6 +3,7 @@
 // split their texts by the class library's delimited-text rule, make one batch request per
 // group of codes (more for a group of over 4,000 codes) and append one THostQuote per code
 // to the host's list; the store is not touched.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "subscribe/failure_text.h"
 #include "support/log_writer.h"
 #include "support/pascal_text.h"
+#include "platform/text_compare.h"
 #include "support/sorted_string_list.h"
 #include "support/time_keys.h"
 
@@ -27,13 +29,15 @@ std::string TextOf(const char *text) { return text ? std::string(text) : std::st
 // The text without its first and last character: the host's texts begin and end with "|".
 std::string Inner(const std::string &text) { return text.size() > 2 ? text.substr(1, text.size() - 2) : std::string(); }
 
-// Split into a sorted list: the class library's case-insensitive order, duplicates dropped.
+// Split into a sorted list: the class library's case-insensitive order, duplicates dropped
+// (the first of equal items stays, as a sorted string list keeps it). Sorted in one go
+// rather than item by item: a batch may hold thousands of codes.
 std::vector<std::string> SortedItems(const std::string &text) {
-    SortedStringList<int32_t> sorted;
-    for (const std::string &item : SplitDelimited(text, kBar, false)) sorted.Add(item);
-    std::vector<std::string> items;
-    items.reserve(static_cast<size_t>(sorted.Count()));
-    for (int32_t i = 0; i < sorted.Count(); i++) items.push_back(sorted.Key(i));
+    std::vector<std::string> items = SplitDelimited(text, kBar, false);
+    auto less = [](const std::string &a, const std::string &b) { return CompareTextUserLocale(a, b) < 0; };
+    std::stable_sort(items.begin(), items.end(), less);
+    auto same = [](const std::string &a, const std::string &b) { return CompareTextUserLocale(a, b) == 0; };
+    items.erase(std::unique(items.begin(), items.end(), same), items.end());
     return items;
 }
 
