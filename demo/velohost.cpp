@@ -28,6 +28,7 @@
 #include "host_module.h"
 #include "quote_view.h"
 #include "veloapi_control.h"
+#include "veloshell/function_numbers.h"
 #include "veloshell/records.h"
 #include "veloshell/vs_list.h"
 
@@ -256,7 +257,7 @@ int main(int argc, char **argv) {
         if (!options.minutes.empty()) {
             std::string one = options.minutes + "|";
             one[1] = ',';
-            table->subscibe(provider, one.c_str(), 600001, 0, 1, quoteWindow);
+            table->subscibe(provider, one.c_str(), VS_FUNC_REAL_TIME_L1, 0, 1, quoteWindow);
         }
         int status = RunQueries(provider, options);
         module.Finalize();
@@ -272,11 +273,11 @@ int main(int argc, char **argv) {
     }
     // The table's declarations list the stack parameters in reverse (see host_abi.h):
     // bAutoUnsub 1, iOutMode 1, hRecvWnd.
-    int32_t subscribed = table->subscibe(provider, options.watch.c_str(), 600001, 1, 1, quoteWindow);
+    int32_t subscribed = table->subscibe(provider, options.watch.c_str(), VS_FUNC_REAL_TIME_L1, 1, 1, quoteWindow);
     board.Notice(subscribed == 0 ? "watch list subscribed" : "subscription answered " + std::to_string(subscribed));
     // The rise/fall speed over five minutes, read back from the store's raw records.
     std::string speedList = "300|" + options.watch;
-    table->subscibe(provider, speedList.c_str(), 600019, /*bAutoUnsub*/ 0, /*iOutMode*/ 1, /*hRecvWnd*/ 0);
+    table->subscibe(provider, speedList.c_str(), VS_FUNC_RISE_FALL_SPEED, /*bAutoUnsub*/ 0, /*iOutMode*/ 1, /*hRecvWnd*/ 0);
 
     VaSimCounters counters{};
     int64_t subscribeCallsAtBreak = -1;
