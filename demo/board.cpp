@@ -3,20 +3,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "veloshell/host_markets.h"
+
 namespace velohost {
 
 const char *MarketName(char market) {
     switch (market) {
-    case '1': return "Shanghai";
-    case '2': return "Shenzhen";
-    case '9': return "NEEQ";
-    case 'I': return "SH-HK Connect";
-    case 'J': return "SZ-HK Connect";
-    case '5': return "CFFEX";
-    case 'a': return "Zhengzhou";
-    case 'b': return "Dalian";
-    case 'c': return "Shanghai Fut";
-    case 'd': return "Shanghai Energy";
+    case VS_MARKET_SHANGHAI: return "Shanghai";
+    case VS_MARKET_SHENZHEN: return "Shenzhen";
+    case VS_MARKET_NEEQ: return "NEEQ";
+    case VS_MARKET_SH_HK_CONNECT: return "SH-HK Connect";
+    case VS_MARKET_SZ_HK_CONNECT: return "SZ-HK Connect";
+    case VS_MARKET_CFFEX: return "CFFEX";
+    case VS_MARKET_ZHENGZHOU: return "Zhengzhou";
+    case VS_MARKET_DALIAN: return "Dalian";
+    case VS_MARKET_SHANGHAI_FUTURES: return "Shanghai Fut";
+    case VS_MARKET_SHANGHAI_ENERGY: return "Shanghai Energy";
     default: return "?";
     }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "quote_view.h"
+#include "veloshell/function_numbers.h"
 #include "veloshell/records.h"
 #include "veloshell/vs_list.h"
 
@@ -12,7 +13,7 @@ namespace velohost {
 
 namespace {
 
-constexpr int32_t kTimeSharing = 600002;
+constexpr int32_t kTimeSharing = VS_FUNC_TIME_SHARING;
 constexpr int kChartRows = 8;
 constexpr size_t kChartColumns = 60;
 

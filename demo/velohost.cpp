@@ -29,6 +29,7 @@
 #include "query_commands.h"
 #include "quote_view.h"
 #include "veloapi_control.h"
+#include "veloshell/function_numbers.h"
 #include "veloshell/records.h"
 #include "veloshell/vs_list.h"
 
@@ -248,11 +249,11 @@ int main(int argc, char **argv) {
     }
     // The table's declarations list the stack parameters in reverse (see host_abi.h):
     // bAutoUnsub 1, iOutMode 1, hRecvWnd.
-    int32_t subscribed = table->subscibe(provider, options.watch.c_str(), 600001, 1, 1, quoteWindow);
+    int32_t subscribed = table->subscibe(provider, options.watch.c_str(), VS_FUNC_REAL_TIME_L1, 1, 1, quoteWindow);
     board.Notice(subscribed == 0 ? "watch list subscribed" : "subscription answered " + std::to_string(subscribed));
     // The rise/fall speed over five minutes, read back from the store's raw records.
     std::string speedList = "300|" + options.watch;
-    table->subscibe(provider, speedList.c_str(), 600019, /*bAutoUnsub*/ 0, /*iOutMode*/ 1, /*hRecvWnd*/ 0);
+    table->subscibe(provider, speedList.c_str(), VS_FUNC_RISE_FALL_SPEED, /*bAutoUnsub*/ 0, /*iOutMode*/ 1, /*hRecvWnd*/ 0);
 
     VaSimCounters counters{};
     int64_t subscribeCallsAtBreak = -1;

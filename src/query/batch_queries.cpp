@@ -15,12 +15,13 @@
 #include "platform/text_compare.h"
 #include "support/sorted_string_list.h"
 #include "support/time_keys.h"
+#include "veloshell/function_numbers.h"
 
 namespace vs {
 
 namespace {
 
-constexpr int32_t kQueryFunction = 600001;
+constexpr int32_t kQueryFunction = VS_FUNC_REAL_TIME_L1;
 constexpr char kBar = '|';
 constexpr size_t kExceptionCodeChars = 10;
 

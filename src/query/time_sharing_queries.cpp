@@ -16,12 +16,13 @@
 #include "subscribe/code_list.h"
 #include "subscribe/failure_text.h"
 #include "support/time_keys.h"
+#include "veloshell/function_numbers.h"
 
 namespace vs {
 
 namespace {
 
-constexpr int32_t kQueryFunction = 600001;
+constexpr int32_t kQueryFunction = VS_FUNC_REAL_TIME_L1;
 constexpr int32_t kMinuteStep = 60;
 // The range GetMinuteList loads a line with.
 constexpr int32_t kDayStart = 91500;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "market/data_list.h"
-#include "veloshell/quote_api.h"
+#include "api/quote_api.h"
 #include "veloshell/records.h"
 #include "veloshell/vs_list.h"
 

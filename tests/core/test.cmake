@@ -2,7 +2,7 @@
 foreach(variant full no_initapi no_getstockinfo)
   set(lib fakeapi_${variant})
   add_library(${lib} SHARED ${CMAKE_CURRENT_SOURCE_DIR}/fakes/fake_quote_library.cpp)
-  target_include_directories(${lib} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR}/fakes)
+  target_include_directories(${lib} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/fakes)
   if(variant STREQUAL "no_initapi")
     target_compile_definitions(${lib} PRIVATE FAKE_OMIT_INITAPI)
   elseif(variant STREQUAL "no_getstockinfo")
