@@ -33,7 +33,7 @@ TEST_F(MinuteLineReaderTest, PointsBelowTheLastReadInPlaceWhileMinutesArePushed)
                 const auto *point = static_cast<const MinutePoint *>(items[i]);
                 ASSERT_NE(point, nullptr) << i;
                 ASSERT_EQ(point->Time, MinuteToTime("1", i, 60)) << i;
-                ASSERT_EQ(point->Price, PriceOfMinute(i)) << i;
+                ASSERT_DOUBLE_EQ(point->Price, PriceOfMinute(i)) << i;
             }
             checked.fetch_add(count, std::memory_order_relaxed);
             lastSeen = count;

@@ -183,7 +183,7 @@ TEST_F(TimeSharingQueryTest, LoadedLineHoldsMinutesOutsideTheLoadRangeToo) {
     ASSERT_EQ(points.size(), 30u);
     for (int32_t i = 0; i < 30; i++) {
         EXPECT_EQ(points[i].Time, MinuteToTime("c", i, 60)) << i;
-        EXPECT_EQ(points[i].Price, 10 + i / 100.0) << i;
+        EXPECT_DOUBLE_EQ(points[i].Price, 10 + i / 100.0) << i;
     }
 }
 

@@ -69,8 +69,8 @@ TEST_F(TimeSharingSubscriptionTest, HistoryIsLoadedFromTheMinutesTheLineLacks) {
                 continue;
             }
             EXPECT_EQ(line[i].Time, MinuteToTime("1", i, 60)) << i;
-            EXPECT_EQ(line[i].Price, 10 + i / 100.0) << i;
-            EXPECT_EQ(line[i].Amount, 100.0 * (i + 1) * 10.0) << "volume times average price";
+            EXPECT_DOUBLE_EQ(line[i].Price, 10 + i / 100.0) << i;
+            EXPECT_DOUBLE_EQ(line[i].Amount, 100.0 * (i + 1) * 10.0) << "volume times average price";
             EXPECT_EQ(line[i].Volume, 100.0 * (i + 1));
         }
     }
