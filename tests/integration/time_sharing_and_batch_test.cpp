@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "minute_values.h"
 #include "product_fixture.h"
 #include "quote_view.h"
 #include "veloshell/records.h"
@@ -24,7 +25,7 @@ int32_t StockMinuteTime(int32_t index) {
     return minutes / 60 * 10000 + minutes % 60 * 100;
 }
 
-const MinutePoint *PointAt(const VsList *line, int32_t i) { return static_cast<const MinutePoint *>(line->items[i]); }
+vs::testing::MinuteValues PointAt(const VsList *line, int32_t i) { return vs::testing::MinuteAt(line->items[i]); }
 
 class TimeSharingProductTest : public ProductTest {
 protected:
@@ -63,14 +64,14 @@ TEST_F(TimeSharingProductTest, MinuteLineFollowsThePushesAndCarriesTheSpeed) {
     const VsList *line = t->GetMinuteList(provider_, '1', "600000");
     ASSERT_NE(line, nullptr);
     ASSERT_EQ(line->count, 61) << "the day so far, loaded at subscription";
-    for (int32_t i = 0; i < line->count; i++) ASSERT_EQ(PointAt(line, i)->Time, StockMinuteTime(i)) << i;
-    EXPECT_EQ(PointAt(line, 60)->Price, truth.last) << "the latest price in the last point";
-    EXPECT_EQ(PointAt(line, 60)->Volume, static_cast<double>(truth.volume));
+    for (int32_t i = 0; i < line->count; i++) ASSERT_EQ(PointAt(line, i).Time, StockMinuteTime(i)) << i;
+    EXPECT_EQ(PointAt(line, 60).Price, truth.last) << "the latest price in the last point";
+    EXPECT_EQ(PointAt(line, 60).Volume, static_cast<double>(truth.volume));
 
     // The rise/fall speed over five minutes: against the point five minutes back.
     TQuoteRecord raw;
     ASSERT_EQ(t->GetCachedPrice(provider_, '1', "600000", 1, &raw), 0);
-    const double base = PointAt(line, 56)->Price;
+    const double base = PointAt(line, 56).Price;
     EXPECT_NEAR(raw.RiseSpeed, (truth.last - base) / base, 0.00005);
     EXPECT_EQ(raw.RiseSpeed, std::round(raw.RiseSpeed * 10000) / 10000) << "rounded to four places";
 
@@ -81,9 +82,9 @@ TEST_F(TimeSharingProductTest, MinuteLineFollowsThePushesAndCarriesTheSpeed) {
     ASSERT_TRUE(NotifiedAt("600000", truth.last));
     EXPECT_EQ(t->GetMinuteList(provider_, '1', "600000"), line) << "the same list, read in place";
     ASSERT_EQ(line->count, 63);
-    EXPECT_EQ(PointAt(line, 62)->Time, 103200);
-    EXPECT_EQ(PointAt(line, 62)->Price, truth.last);
-    EXPECT_EQ(PointAt(line, 59)->Time, 102900) << "the points before stay as they were";
+    EXPECT_EQ(PointAt(line, 62).Time, 103200);
+    EXPECT_EQ(PointAt(line, 62).Price, truth.last);
+    EXPECT_EQ(PointAt(line, 59).Time, 102900) << "the points before stay as they were";
 }
 
 TEST_F(TimeSharingProductTest, BatchOfThirtyCodesOverFourMarkets) {

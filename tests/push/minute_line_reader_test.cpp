@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "market/session_clock.h"
+#include "minute_values.h"
 #include "push/realtime_handlers.h"
 #include "push_fixture.h"
 #include "veloshell/records.h"
@@ -30,10 +31,10 @@ TEST_F(MinuteLineReaderTest, PointsBelowTheLastReadInPlaceWhileMinutesArePushed)
             const int32_t count = __atomic_load_n(&line->count, __ATOMIC_ACQUIRE);
             void *const *items = __atomic_load_n(&line->items, __ATOMIC_ACQUIRE);
             for (int32_t i = 0; i + 1 < count; i++) {
-                const auto *point = static_cast<const MinutePoint *>(items[i]);
-                ASSERT_NE(point, nullptr) << i;
-                ASSERT_EQ(point->Time, MinuteToTime("1", i, 60)) << i;
-                ASSERT_DOUBLE_EQ(point->Price, PriceOfMinute(i)) << i;
+                ASSERT_NE(items[i], nullptr) << i;
+                const testing::MinuteValues point = testing::MinuteAt(items[i]);
+                ASSERT_EQ(point.Time, MinuteToTime("1", i, 60)) << i;
+                ASSERT_DOUBLE_EQ(point.Price, PriceOfMinute(i)) << i;
             }
             checked.fetch_add(count, std::memory_order_relaxed);
             lastSeen = count;

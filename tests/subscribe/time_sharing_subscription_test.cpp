@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "market/session_clock.h"
+#include "minute_values.h"
 #include "subscription_fixture.h"
 #include "veloshell/records.h"
 
@@ -29,14 +30,11 @@ protected:
                 instrument.minutes.push_back({i == priceless ? 0.0 : 10 + i / 100.0, 10.0, 100 * (i + 1)});
         });
     }
-    std::vector<MinutePoint> Line(const std::string &key) {
+    std::vector<testing::MinuteValues> Line(const std::string &key) {
         TDataIndex *record = Real(key);
-        std::vector<MinutePoint> points;
-        if (!record) return points;
+        if (!record) return {};
         std::lock_guard<std::mutex> lock(record->Lock);
-        for (int32_t i = 0; i < record->MinuteList->Count(); i++)
-            points.push_back(*static_cast<MinutePoint *>(record->MinuteList->Item(i)));
-        return points;
+        return testing::MinutesOf(record->MinuteList->AsVsList());
     }
     // Gives a record's line n points of price 1 (as pushes would have).
     void Prefill(const std::string &key, int32_t n) {
@@ -61,7 +59,7 @@ TEST_F(TimeSharingSubscriptionTest, HistoryIsLoadedFromTheMinutesTheLineLacks) {
         Prefill("1|600000", c.have);
         ASSERT_EQ(Subscibe("1,600000|", 600002, 7, 1), 0);
 
-        std::vector<MinutePoint> line = Line("1|600000");
+        std::vector<testing::MinuteValues> line = Line("1|600000");
         ASSERT_EQ(line.size(), static_cast<size_t>(std::max(c.have, c.available))) << c.have << "/" << c.available;
         for (int32_t i = 0; i < static_cast<int32_t>(line.size()); i++) {
             if (i < c.have) {
@@ -87,7 +85,7 @@ TEST_F(TimeSharingSubscriptionTest, PricelessMinuteTakesThePreviousClose) {
         Minutes(0x101, "600000", 4, 2);
         fake_.Change(0x101, "600000", [&](testing::FakeInstrument &i) { i.hasQuote = c.hasQuote; });
         ASSERT_EQ(Subscibe("1,600000|", 600002), 0);
-        std::vector<MinutePoint> line = Line("1|600000");
+        std::vector<testing::MinuteValues> line = Line("1|600000");
         ASSERT_EQ(line.size(), 4u);
         EXPECT_EQ(line[2].Price, c.price) << "with a quote object: its previous close";
         EXPECT_EQ(line[3].Price, 10.03);
