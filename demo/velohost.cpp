@@ -365,6 +365,15 @@ int main(int argc, char **argv) {
     table->subscibe(provider, speedList.c_str(), VS_FUNC_RISE_FALL_SPEED, /*bAutoUnsub*/ 0, /*iOutMode*/ 1,
                     /*hRecvWnd*/ 0);
 
+    // The rise/fall speed and the order book as the store holds them (raw records).
+    auto readStore = [&] {
+        board.ForEachRow([&](char market, const std::string &code, double *speed, bool *hasSpeed) {
+            TQuoteRecord raw;
+            *hasSpeed = table->GetCachedPrice(provider, market, code.c_str(), 1, &raw) == 0;
+            *speed = *hasSpeed ? ReadQuoteSpeed(&raw) : 0;
+            if (*hasSpeed) board.SetBook(market, code, ReadQuoteRecord(&raw));
+        });
+    };
     int64_t subscribeCallsAtBreak = -1;
     bool broke = false, restored = false;
     auto nextDraw = std::chrono::steady_clock::now();
@@ -402,16 +411,12 @@ int main(int argc, char **argv) {
             }
         }
         if (std::chrono::steady_clock::now() >= nextDraw) {
-            board.ForEachRow([&](char market, const std::string &code, double *speed, bool *hasSpeed) {
-                TQuoteRecord raw;
-                *hasSpeed = table->GetCachedPrice(provider, market, code.c_str(), 1, &raw) == 0;
-                *speed = *hasSpeed ? ReadQuoteSpeed(&raw) : 0;
-                if (*hasSpeed) board.SetBook(market, code, ReadQuoteRecord(&raw));
-            });
+            readStore();
             board.Draw();
             nextDraw = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.plain ? 5000 : 250);
         }
     }
+    readStore();
     board.Draw();
     double seconds = board.ElapsedSeconds();
     module.Finalize();
