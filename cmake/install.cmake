@@ -11,8 +11,12 @@ install(TARGETS veloshell veloshell_headers EXPORT veloshellTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# The POSIX message queue is the Linux build's stand-in for window messages.
+if(WIN32)
+  set(VS_INSTALL_EXCLUDE PATTERN posix_messages.h EXCLUDE)
+endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/veloshell ${CMAKE_BINARY_DIR}/include/veloshell
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} ${VS_INSTALL_EXCLUDE})
 install(EXPORT veloshellTargets NAMESPACE veloshell:: DESTINATION ${VS_INSTALL_CMAKEDIR})
 
 if(TARGET veloapi)
