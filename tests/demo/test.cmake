@@ -4,3 +4,6 @@ if(TARGET velohost AND NOT WIN32)
   add_dependencies(${target} velohost veloshell veloapi)
   target_compile_definitions(${target} PRIVATE VS_HAVE_DEMO=1)
 endif()
+# The demo's text conversion, in every lane (the win32 lane checks it under Wine).
+target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/demo/quote_view.cpp)
+target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/demo)
