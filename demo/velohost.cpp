@@ -271,11 +271,11 @@ int main(int argc, char **argv) {
     InitOut(!options.plain);
     std::string folder = HostModule::ExecutableFolder();
     WriteSampleConfig(folder);
-    int status = kExitOk;
-    std::string problem = CheckFolder(folder, &status);
+    int setupStatus = kExitOk;
+    std::string problem = CheckFolder(folder, &setupStatus);
     if (!problem.empty()) {
         std::fputs(problem.c_str(), stderr);
-        return status;
+        return setupStatus;
     }
     SetupCheck check(folder);
 
@@ -340,11 +340,11 @@ int main(int argc, char **argv) {
         if (!options.minutes.empty()) {
             std::string one = options.minutes + "|";
             one[1] = ',';
-            table->subscibe(provider, one.c_str(), VS_FUNC_REAL_TIME_L1, 0, 1, quoteWindow);
+            table->subscibe(provider, one.c_str(), 600001, 0, 1, quoteWindow);
         }
-        int queryStatus = RunQueries(provider, options);
+        int status = RunQueries(provider, options);
         module.Finalize();
-        return queryStatus;
+        return status;
     }
 
     for (size_t i = 0; i + 2 < options.watch.size();) {
