@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Installs what the builds and test lanes need, from Debian's packages, when missing.
-# "install-deps.sh demo" installs only what scripts/run-demo.sh needs (CMake, Ninja, GCC).
 set -euo pipefail
 need=()
+# "install-deps.sh demo": only what scripts/run-demo.sh needs (CMake, Ninja, GCC).
 if [ "${1:-}" = demo ]; then
   for tool in cmake ninja g++; do command -v "$tool" >/dev/null || need+=("$tool"); done
-else
-  for tool in cmake ninja g++ fpc; do command -v "$tool" >/dev/null || need+=("$tool"); done
-  dpkg -s libgtest-dev >/dev/null 2>&1 || need+=(libgtest-dev)
-  dpkg -s libgmock-dev >/dev/null 2>&1 || need+=(libgmock-dev)
-  dpkg -s googletest >/dev/null 2>&1 || need+=(googletest)
-  dpkg -s libbenchmark-dev >/dev/null 2>&1 || need+=(libbenchmark-dev)
-  command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-posix)
-  command -v wine >/dev/null || need+=(wine)
-  dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine32:i386)
+  [ ${#need[@]} -gt 0 ] || exit 0
+  pkgs=("${need[@]/#ninja/ninja-build}")
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${pkgs[@]}"
+  exit 0
 fi
+for tool in cmake ninja g++ fpc; do command -v "$tool" >/dev/null || need+=("$tool"); done
+dpkg -s libgtest-dev >/dev/null 2>&1 || need+=(libgtest-dev)
+dpkg -s libgmock-dev >/dev/null 2>&1 || need+=(libgmock-dev)
+dpkg -s googletest >/dev/null 2>&1 || need+=(googletest)
+dpkg -s libbenchmark-dev >/dev/null 2>&1 || need+=(libbenchmark-dev)
+command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-posix)
+command -v wine >/dev/null || need+=(wine)
+dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine32:i386)
 if [ ${#need[@]} -eq 0 ]; then exit 0; fi
 # Map tool names to packages.
 pkgs=()
@@ -26,6 +31,6 @@ for n in "${need[@]}"; do
   esac
 done
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-[ "${1:-}" = demo ] || $SUDO dpkg --add-architecture i386
+$SUDO dpkg --add-architecture i386
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${pkgs[@]}"
