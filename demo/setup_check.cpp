@@ -10,6 +10,7 @@
 
 #include "board.h"
 #include "quote_view.h"
+#include "veloshell/host_markets.h"
 
 namespace velohost {
 
@@ -94,16 +95,16 @@ std::string IniValue(const std::string &path, const std::string &section, const 
 
 int ApiMarketTypeOf(char market, bool level2) {
     switch (market) {
-    case '1': return level2 ? 0x201 : 0x101;
-    case '2': return level2 ? 0x202 : 0x102;
-    case '9': return 0x10B;
-    case '5': return 0x303;
-    case 'a': return 0x306;
-    case 'b': return 0x305;
-    case 'c': return 0x304;
-    case 'd': return 0x30D;
-    case 'I': return 0x506;
-    case 'J': return 0x507;
+    case VS_MARKET_SHANGHAI: return level2 ? 0x201 : 0x101;
+    case VS_MARKET_SHENZHEN: return level2 ? 0x202 : 0x102;
+    case VS_MARKET_NEEQ: return 0x10B;
+    case VS_MARKET_CFFEX: return 0x303;
+    case VS_MARKET_ZHENGZHOU: return 0x306;
+    case VS_MARKET_DALIAN: return 0x305;
+    case VS_MARKET_SHANGHAI_FUTURES: return 0x304;
+    case VS_MARKET_SHANGHAI_ENERGY: return 0x30D;
+    case VS_MARKET_SH_HK_CONNECT: return 0x506;
+    case VS_MARKET_SZ_HK_CONNECT: return 0x507;
     default: return 0;
     }
 }
