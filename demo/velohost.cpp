@@ -376,7 +376,8 @@ int main(int argc, char **argv) {
     };
     int64_t subscribeCallsAtBreak = -1;
     bool broke = false, restored = false;
-    auto nextDraw = std::chrono::steady_clock::now();
+    // The first plain snapshot waits a second, for the first notifications to arrive.
+    auto nextDraw = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.plain ? 1000 : 0);
     while (std::chrono::steady_clock::now() < end) {
         double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (haveSim && !broke && options.breakAt >= 0 && elapsed >= options.breakAt) {
