@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "quote_view.h"
+#include "terminal.h"
 #include "veloshell/function_numbers.h"
 #include "veloshell/records.h"
 #include "veloshell/vs_list.h"
@@ -34,16 +35,16 @@ void PrintChart(const std::vector<double> &prices) {
             line += level == row ? '*' : (level > row ? '|' : ' ');
         }
         const double label = low + span * row / (kChartRows - 1);
-        std::printf("%10.3f %s\n", high > low ? label : high, line.c_str());
+        Print("%10.3f %s\n", high > low ? label : high, line.c_str());
     }
-    std::printf("%10s %s\n", "", std::string(columns, '-').c_str());
+    Print("%10s %s\n", "", std::string(columns, '-').c_str());
 }
 
 } // namespace
 
 int PrintMinuteLine(VsProviderObject *provider, uint32_t window, const std::string &spec) {
     if (spec.size() < 3 || spec[1] != ',') {
-        std::printf("--minutes wants MARKET,CODE, e.g. 1,600000\n");
+        Print("--minutes wants MARKET,CODE, e.g. 1,600000\n");
         return 1;
     }
     const VsProviderTable *t = provider->table;
@@ -53,24 +54,24 @@ int PrintMinuteLine(VsProviderObject *provider, uint32_t window, const std::stri
     const std::string code = spec.substr(2);
     const VsList *line = t->GetMinuteList(provider, spec[0], code.c_str());
     if (!line) {
-        std::printf("GetMinuteList %s gave no list\n", spec.c_str());
+        Print("GetMinuteList %s gave no list\n", spec.c_str());
         return 1;
     }
-    std::printf("minute line of %s: %d points\n", spec.c_str(), static_cast<int>(line->count));
+    Print("minute line of %s: %d points\n", spec.c_str(), static_cast<int>(line->count));
     if (line->count == 0) {
-        std::printf("(no minute of the trading day yet)\n");
+        Print("(no minute of the trading day yet)\n");
         return 0;
     }
-    std::printf("%8s %10s %12s\n", "time", "price", "volume");
+    Print("%8s %10s %12s\n", "time", "price", "volume");
     std::vector<double> prices;
     for (int32_t i = 0; i < line->count; ++i) {
         const auto *point = static_cast<const MinutePoint *>(line->items[i]);
         if (!point) continue;
-        std::printf("%02d:%02d:%02d %10.3f %12.0f\n", point->Time / 10000, point->Time / 100 % 100, point->Time % 100,
+        Print("%02d:%02d:%02d %10.3f %12.0f\n", point->Time / 10000, point->Time / 100 % 100, point->Time % 100,
                     point->Price, point->Volume);
         prices.push_back(point->Price);
     }
-    std::printf("\n");
+    Print("\n");
     PrintChart(prices);
     return 0;
 }
@@ -83,18 +84,18 @@ int PrintBatch(VsProviderObject *provider, const std::string &list) {
     VsList *records = vs_list_new();
     const int32_t result = provider->table->GetPriceBatch(provider, &records, items.c_str());
     if (result != 0) {
-        std::printf("GetPriceBatch answered %d\n", result);
+        Print("GetPriceBatch answered %d\n", result);
         vs_list_free(records);
         return 1;
     }
-    std::printf("%-3s %-10s %10s %10s %10s %10s %10s %10s %10s %12s\n", "mkt", "code", "last", "prev", "open", "high",
+    Print("%-3s %-10s %10s %10s %10s %10s %10s %10s %10s %12s\n", "mkt", "code", "last", "prev", "open", "high",
                 "low", "bid1", "ask1", "volume");
     for (int32_t i = 0; i < records->count; ++i) {
         const QuoteView q = ReadHostQuote(records->items[i]);
-        std::printf("%-3c %-10s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %12.0f\n", q.market ? q.market : '?',
+        Print("%-3c %-10s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %12.0f\n", q.market ? q.market : '?',
                     q.code.c_str(), q.last, q.prevClose, q.open, q.high, q.low, q.bid1, q.ask1, q.volume);
     }
-    std::printf("%d records\n", static_cast<int>(records->count));
+    Print("%d records\n", static_cast<int>(records->count));
     vs_list_free(records);
     return 0;
 }

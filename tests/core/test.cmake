@@ -20,3 +20,6 @@ foreach(variant full no_initapi no_getstockinfo)
   add_dependencies(${target} ${lib})
 endforeach()
 target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/fakes)
+if(WIN32)
+  target_link_libraries(${target} PRIVATE version) # GetFileVersionInfo
+endif()
