@@ -4,10 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <string>
-#include <vector>
 
+#include "push/status_windows.h"
 #include "push/vcm_expiry.h"
 
 namespace vs {
@@ -26,21 +24,7 @@ extern std::atomic<Provider *> gCallbackTarget;
 extern std::atomic<uint32_t> gConnState;
 extern std::atomic<bool> gHadBreak;
 
-// gStatusWindows: window handles as decimal texts, "0" marks a free slot. The host's
-// thread registers windows while the callback threads post to them.
-class StatusWindowList {
-public:
-    void Clear();
-    void Register(uint32_t handle);
-    void Unregister(uint32_t handle);
-    // The registered windows (entries other than "0"), in list order.
-    std::vector<uint32_t> Registered() const;
-    std::vector<std::string> Entries() const;
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> entries_;
-};
+// gStatusWindows: the windows that get the connection notices.
 extern StatusWindowList gStatusWindows;
 
 // gVcmExpiry: filled by the VCM push handler, expired by the tick.

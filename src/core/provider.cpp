@@ -6,10 +6,8 @@
 #include "api/quote_api_loader.h"
 #include "config/code_map.h"
 #include "config/read_config.h"
-#include "core/module_state.h"
 #include "platform/platform.h"
 #include "support/log_writer.h"
-#include "support/message_log.h"
 #include "support/time_keys.h"
 
 namespace vs {
@@ -96,9 +94,8 @@ bool Provider::RunConstruction(const std::string &svrIniName, const std::string 
     // 8. The quote API library.
     if (LoadQuoteApi(folder, api_) != LoadOutcome::Complete) return false;
     // 9. The market-ready flags. 10. The Level-2 account.
+    // (The Level-2 account starts empty with the query service.)
     market_.ClearReadyFlags();
-    FL2User.clear();
-    FL2Password.clear();
     gApiParamSet = false;
     // 11. The init thread, with the second argument exactly as the host passed it.
     gCallbackTarget = this;
@@ -176,10 +173,6 @@ void Provider::Tick(uint32_t timerId) {
                                 record->PriceInfo->UpLimitPrice = 0;
                                 record->PriceInfo->DownLimitPrice = 0;
                             });
-}
-
-void Provider::ShowMsg(const std::string &text) {
-    ShowMessageLog(FMsgSink.load(), ShowMessageFlag(), FLogFile, text);
 }
 
 } // namespace vs

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/provider.h"
+#include "query/query_service.h"
 #include "query/batch_request.h"
 #include "subscribe/failure_text.h"
+#include "subscribe/request_line.h"
 #include "support/log_writer.h"
 #include "support/pascal_text.h"
 #include "platform/text_compare.h"
@@ -73,7 +74,7 @@ struct CodeGroups {
 
 } // namespace
 
-int32_t Provider::GetPriceBatch(VsList **list, const char *items) {
+int32_t QueryService::GetPriceBatch(VsList **list, const char *items) {
     if (!list || !*list) return -1;
     // Grouped by market and by each code's own market type, as GetPriceFromServerBatchEX
     // groups: the type of one code cannot stand for a whole market (Hong Kong boards).
@@ -86,7 +87,7 @@ int32_t Provider::GetPriceBatch(VsList **list, const char *items) {
         const int32_t type = market_.ApiMarketType(market, code, kQueryFunction);
         groups.Add(std::to_string(type) + kBar + market, market, type, apiCode);
     }
-    const SnapshotContext ctx = SnapshotContextOf(push_, nullptr);
+    const SnapshotContext ctx = QueryContext();
     for (const CodeGroups::Group &group : groups.groups) {
         const std::string marketText(1, group.market);
         if (LogEnabled(kLogTrace))
@@ -106,11 +107,11 @@ int32_t Provider::GetPriceBatch(VsList **list, const char *items) {
     return 0;
 }
 
-bool Provider::GetPriceFromServerBatchEX(const char *markets, const char *codes, const char *functions,
+bool QueryService::GetPriceFromServerBatchEX(const char *markets, const char *codes, const char *functions,
                                          VsList **list) {
     const std::string marketText = TextOf(markets), codeText = TextOf(codes), functionText = TextOf(functions);
     auto requestLine = [&](const char *tag) {
-        return SubscriptionRequestLine(tag, "") + "市场:[" + marketText + "]" + "代码[" + codeText + "]类型[" +
+        return SubscriptionRequestLine(settings_, tag, "") + "市场:[" + marketText + "]" + "代码[" + codeText + "]类型[" +
                functionText + "]";
     };
     if (marketText.empty() || !codes) {
@@ -147,7 +148,7 @@ bool Provider::GetPriceFromServerBatchEX(const char *markets, const char *codes,
             const int32_t type = market_.ApiMarketType(FirstChar(marketItem), code, function);
             groups.Add(std::to_string(type) + kBar + marketItem, FirstChar(marketItem), type, apiCode);
         }
-        const SnapshotContext ctx = SnapshotContextOf(push_, nullptr);
+        const SnapshotContext ctx = QueryContext();
         for (const CodeGroups::Group &group : groups.groups) {
             const std::string typeText = std::to_string(group.apiMarketType);
             RequestBatches(api_, ctx, market_, GroupCodes(group.joined), group.apiMarketType, group.market, *list,

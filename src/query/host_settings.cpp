@@ -2,16 +2,15 @@
 // Level-2 account.
 #include <cstring>
 
-#include "core/module_state.h"
-#include "core/provider.h"
+#include "query/query_service.h"
 
 namespace vs {
 
-void Provider::RegisterStatusWindow(uint32_t handle) { gStatusWindows.Register(handle); }
+void QueryService::RegisterStatusWindow(uint32_t handle) { statusWindows_.Register(handle); }
 
-void Provider::UnregisterStatusWindow(uint32_t handle) { gStatusWindows.Unregister(handle); }
+void QueryService::UnregisterStatusWindow(uint32_t handle) { statusWindows_.Unregister(handle); }
 
-void Provider::SetLevel(int32_t kind) {
+void QueryService::SetLevel(int32_t kind) {
     if (kind == 1) {
         settings_.SHLevel = 0;
         settings_.SZLevel = 0;
@@ -21,9 +20,9 @@ void Provider::SetLevel(int32_t kind) {
     }
 }
 
-void Provider::SetMsgSink(void *sink) { FMsgSink = sink; }
+void QueryService::SetMsgSink(void *sink) { messages_.SetSink(sink); }
 
-int32_t Provider::SetL2Account(const char *user, const char *password) {
+int32_t QueryService::SetL2Account(const char *user, const char *password) {
     if (settings_.UseUHQ) return -1;
     try {
         FL2User = user ? user : "";

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "core/provider.h"
+#include "query/query_service.h"
 #include "query/short_forms.h"
 #include "store/host_quote.h"
 #include "store/snapshot.h"
@@ -94,22 +94,22 @@ int32_t CachedListQuery(const char *codes, VsList **list, Fill fill, const std::
 } // namespace
 
 // The market type of one code: the record's own, else the table's for function 600001.
-int32_t Provider::QueryMarketType(char market, const std::string &code) {
+int32_t QueryService::QueryMarketType(char market, const std::string &code) {
     if (TDataIndex *record = store_.FRealList.Find(CodeKey(market, code))) return record->ApiMarketType;
     return market_.ApiMarketType(market, code, kQueryFunction);
 }
 
-std::string Provider::QueryApiCode(char market, const std::string &code) const {
+std::string QueryService::QueryApiCode(char market, const std::string &code) const {
     return market_.HostToApiCode(std::string(1, market) + "," + code);
 }
 
-int32_t Provider::GetPrice(char market, const char *code, void *record, uint8_t kind) {
+int32_t QueryService::GetPrice(char market, const char *code, void *record, uint8_t kind) {
     bool failed = false;
     return PriceInto(market, code, record, kind, &failed);
 }
 
 // GetPrice; *failed tells a failure to fill (reported) from a market that is not ready.
-int32_t Provider::PriceInto(char market, const char *code, void *record, uint8_t kind, bool *failed) {
+int32_t QueryService::PriceInto(char market, const char *code, void *record, uint8_t kind, bool *failed) {
     *failed = false;
     try {
         if (!record) throw std::invalid_argument("no record");
@@ -123,7 +123,7 @@ int32_t Provider::PriceInto(char market, const char *code, void *record, uint8_t
         }
         block->Market = market;
         CopyCodeToField(block->Code, text);
-        RefreshQuote(SnapshotContextOf(push_, nullptr), block, QueryApiCode(market, text), type);
+        RefreshQuote(QueryContext(), block, QueryApiCode(market, text), type);
         if (kind != 1) CopyToShortForm(0, block, record);
         return 0;
     } catch (...) {
@@ -133,7 +133,7 @@ int32_t Provider::PriceInto(char market, const char *code, void *record, uint8_t
     }
 }
 
-int32_t Provider::GetHostPrice(char market, const char *code, void *record, uint8_t kind) {
+int32_t QueryService::GetHostPrice(char market, const char *code, void *record, uint8_t kind) {
     if (!record) return -1;
     try {
         std::string text = TextOf(code);
@@ -147,7 +147,7 @@ int32_t Provider::GetHostPrice(char market, const char *code, void *record, uint
         WriteShortString(target->Code, text);
         WriteShortString(target->Code2, text);
         WriteShortString(target->Market, std::string(1, market));
-        FetchHostQuote(SnapshotContextOf(push_, nullptr), target, QueryApiCode(market, text), type);
+        FetchHostQuote(QueryContext(), target, QueryApiCode(market, text), type);
         if (kind != 1) CopyToShortForm(1, target, record);
         return 0;
     } catch (...) {
@@ -156,7 +156,7 @@ int32_t Provider::GetHostPrice(char market, const char *code, void *record, uint
     }
 }
 
-int32_t Provider::GetPriceFromServer(VsList **list, const char *markets, const char *codes) {
+int32_t QueryService::GetPriceFromServer(VsList **list, const char *markets, const char *codes) {
     std::string marketText = TextOf(markets), codeText = TextOf(codes);
     if (marketText.empty() || !codes) {
         ShowMsg("取行情失败，代码或者市场为空\r市场：" + (marketText.empty() ? std::string("#0") : marketText) +
@@ -181,7 +181,7 @@ int32_t Provider::GetPriceFromServer(VsList **list, const char *markets, const c
             if (!block.block) throw std::bad_alloc();
             block.block->Market = market;
             CopyCodeToField(block.block->Code, code);
-            RefreshQuote(SnapshotContextOf(push_, nullptr), block.block, QueryApiCode(market, code), type);
+            RefreshQuote(QueryContext(), block.block, QueryApiCode(market, code), type);
             AppendToHostList(*list, block.release());
             marketItems.Advance();
             if (!codeItems.AdvanceOrEnd()) break;
@@ -194,7 +194,7 @@ int32_t Provider::GetPriceFromServer(VsList **list, const char *markets, const c
     }
 }
 
-int32_t Provider::PrefetchPrices(int32_t, const char *codes) {
+int32_t QueryService::PrefetchPrices(int32_t, const char *codes) {
     std::string list = NormalisedCodeList(TextOf(codes));
     CodeListWalker walker(list);
     char market;
@@ -215,7 +215,7 @@ int32_t Provider::PrefetchPrices(int32_t, const char *codes) {
     return 0;
 }
 
-int32_t Provider::CachedPriceInto(char market, const std::string &code, void *record, uint8_t kind) {
+int32_t QueryService::CachedPriceInto(char market, const std::string &code, void *record, uint8_t kind) {
     std::unique_ptr<TQuoteRecord> working;
     TQuoteRecord *block = RecordOrWorkingBlock(record, kind == 1, VS_QUOTE_RECORD_SHORT_SIZE, working);
     int32_t result = -1;
@@ -228,7 +228,7 @@ int32_t Provider::CachedPriceInto(char market, const std::string &code, void *re
     return result;
 }
 
-int32_t Provider::GetCachedPrice(char market, const char *code, void *record, uint8_t kind) {
+int32_t QueryService::GetCachedPrice(char market, const char *code, void *record, uint8_t kind) {
     try {
         if (!record) throw std::invalid_argument("no record");
         return CachedPriceInto(market, TextOf(code), record, kind);
@@ -238,13 +238,13 @@ int32_t Provider::GetCachedPrice(char market, const char *code, void *record, ui
     }
 }
 
-int32_t Provider::GetCachedPriceList(const char *codes, VsList **list) {
+int32_t QueryService::GetCachedPriceList(const char *codes, VsList **list) {
     return CachedListQuery<TQuoteRecord>(
         codes, list, [this](char market, const std::string &code, TQuoteRecord *block) { CachedPriceInto(market, code, block, 1); },
         [this] { ShowMsg(kFillFailure); });
 }
 
-int32_t Provider::CachedHostPriceInto(char market, const std::string &code, void *record, uint8_t kind) {
+int32_t QueryService::CachedHostPriceInto(char market, const std::string &code, void *record, uint8_t kind) {
     std::unique_ptr<THostQuote> working;
     // Every non-zero kind is the full form here.
     THostQuote *target = RecordOrWorkingBlock(record, kind != 0, VS_HOST_QUOTE_SHORT_SIZE, working);
@@ -275,7 +275,7 @@ int32_t Provider::CachedHostPriceInto(char market, const std::string &code, void
     return 0;
 }
 
-int32_t Provider::GetCachedHostPrice(char market, const char *code, void *record, uint8_t kind) {
+int32_t QueryService::GetCachedHostPrice(char market, const char *code, void *record, uint8_t kind) {
     if (!record) return -1;
     try {
         return CachedHostPriceInto(market, TextOf(code), record, kind);
@@ -285,13 +285,13 @@ int32_t Provider::GetCachedHostPrice(char market, const char *code, void *record
     }
 }
 
-int32_t Provider::GetCachedHostPriceList(const char *codes, VsList **list) {
+int32_t QueryService::GetCachedHostPriceList(const char *codes, VsList **list) {
     return CachedListQuery<THostQuote>(
         codes, list, [this](char market, const std::string &code, THostQuote *block) { CachedHostPriceInto(market, code, block, 1); },
         [this] { ShowMsg(kFillFailure); });
 }
 
-int32_t Provider::GetNeeqQuote(char market, const char *code, void *record) {
+int32_t QueryService::GetNeeqQuote(char market, const char *code, void *record) {
     if (!record) return -1;
     try {
         std::memset(record, 0, 4);

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "core/provider.h"
+#include "query/query_service.h"
 #include "market/session_clock.h"
 #include "store/minute_history.h"
 #include "store/snapshot.h"
@@ -32,7 +32,7 @@ std::string TextOf(const char *text) { return text ? std::string(text) : std::st
 
 } // namespace
 
-int32_t Provider::GetMinuteData(const char *markets, const char *codes, int32_t startTime, int32_t endTime,
+int32_t QueryService::GetMinuteData(const char *markets, const char *codes, int32_t startTime, int32_t endTime,
                                 VsList **list) {
     const std::string marketText = TextOf(markets), codeText = TextOf(codes);
     try {
@@ -65,7 +65,7 @@ int32_t Provider::GetMinuteData(const char *markets, const char *codes, int32_t 
 // One code of GetMinuteData: every minute the quote API holds, those of the range to the
 // host's list, those beyond the record's minute line to the line. False after a failure
 // (reported); a record prepared for the code is then discarded.
-bool Provider::MinutesOfCode(const std::string &marketItem, const std::string &code, int32_t startTime,
+bool QueryService::MinutesOfCode(const std::string &marketItem, const std::string &code, int32_t startTime,
                              int32_t endTime, VsList *hostList) {
     const char market = marketItem[0];
     const int32_t type = market_.ApiMarketType(market, code, kQueryFunction);
@@ -120,7 +120,7 @@ bool Provider::MinutesOfCode(const std::string &marketItem, const std::string &c
     return true;
 }
 
-VsList *Provider::GetMinuteList(char market, const char *code) {
+VsList *QueryService::GetMinuteList(char market, const char *code) {
     if (settings_.UseUHQ.load()) return nullptr;
     const std::string text = TextOf(code);
     TDataIndex *record = store_.FRealList.Find(CodeKey(market, text));
@@ -151,7 +151,7 @@ VsList *Provider::GetMinuteList(char market, const char *code) {
     return line;
 }
 
-VsList *Provider::GetAuxList(char market, const char *code) {
+VsList *QueryService::GetAuxList(char market, const char *code) {
     TDataIndex *record = store_.FRealList.Find(CodeKey(market, TextOf(code)));
     return record && record->SecondList ? record->SecondList->AsVsList() : nullptr;
 }

@@ -1,11 +1,12 @@
 // The automatic unsubscription of a window (after a subscription with a window and output
 // mode 1): the window's automatic codes that the new request no longer names are dropped
 // at the quote API, and the request's codes are remembered for the window.
+#include <exception>
 #include <mutex>
 #include <utility>
 #include <vector>
 
-#include "core/provider.h"
+#include "subscribe/subscription_service.h"
 #include "subscribe/code_list.h"
 #include "subscribe/failure_text.h"
 #include "support/gbk_text.h"
@@ -35,7 +36,7 @@ uint8_t OutputModeOf(TDataIndex &record) {
 
 } // namespace
 
-void Provider::AutoUnsubscribe(const std::string &text, uint32_t hRecvWnd, uint8_t bAutoUnsub) {
+void SubscriptionService::AutoUnsubscribe(const std::string &text, uint32_t hRecvWnd, uint8_t bAutoUnsub) {
     // Nothing of this reaches the host: a failure is logged and the subscription stands.
     try {
         // 1. The window's automatic codes that are no longer wanted.
@@ -63,9 +64,22 @@ void Provider::AutoUnsubscribe(const std::string &text, uint32_t hRecvWnd, uint8
             }
         });
 
-        // 2. Dropped through the provider's own operation, also when the list is empty.
-        VsProviderObject *self = HostObject();
-        self->table->unSubBatch(self, dropList.c_str(), hRecvWnd);
+        // 2. Dropped through the host's own operation, also when the list is empty, and
+        // guarded as the host's call is: a failure goes to the message log and the
+        // registration below still runs.
+        auto report = [this](const char *text) {
+            try {
+                ShowMsg(text);
+            } catch (...) {
+            }
+        };
+        try {
+            unSubBatch(dropList.c_str(), hRecvWnd);
+        } catch (const std::exception &e) {
+            report(e.what());
+        } catch (...) {
+            report("");
+        }
 
         // 3. The request's codes, remembered for the window. The market type lookup is
         // made for its side effect (the first Stock Connect request loads the Hong Kong

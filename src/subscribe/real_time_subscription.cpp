@@ -1,13 +1,13 @@
 // The per-code real-time subscription and subscribeex, the host's subscription by
 // parallel market, code and function lists.
-#include "core/provider.h"
+#include "subscribe/subscription_service.h"
 #include "platform/platform.h"
 #include "push/notify.h"
 #include "subscribe/code_list.h"
 #include "subscribe/failure_text.h"
 #include "subscribe/record_preparation.h"
+#include "subscribe/request_line.h"
 #include "subscribe/subscription_kinds.h"
-#include "subscribe/subscription_snapshot.h"
 #include "support/log_writer.h"
 #include "support/pascal_text.h"
 #include "support/time_keys.h"
@@ -19,7 +19,7 @@ constexpr uint32_t kMarketWaitMs = 100;
 constexpr size_t kExceptionCodeChars = 10;
 } // namespace
 
-bool Provider::WaitForMarket(int32_t apiMarketType) {
+bool SubscriptionService::WaitForMarket(int32_t apiMarketType) {
     // At most two questions, 100 ms apart, and a last pause before giving up.
     if (market_.IsMarketReady(apiMarketType)) return true;
     env().SleepMs(kMarketWaitMs);
@@ -28,7 +28,7 @@ bool Provider::WaitForMarket(int32_t apiMarketType) {
     return false;
 }
 
-int32_t Provider::SubscribeRealCode(const std::string &market, const std::string &code, int32_t iFunc,
+int32_t SubscriptionService::SubscribeRealCode(const std::string &market, const std::string &code, int32_t iFunc,
                                     uint32_t hRecvWnd, std::string &sErrMsg, uint8_t iOutMode) {
     const char marketCode = FirstChar(market);
     const int32_t apiMarketType = market_.ApiMarketType(marketCode, code, iFunc);
@@ -60,7 +60,7 @@ int32_t Provider::SubscribeRealCode(const std::string &market, const std::string
     // An existing record keeps the market type of its first subscription; this request
     // fetches and subscribes with its own.
     const std::string apiCode = market_.HostToApiCode(std::string(1, marketCode) + "," + code);
-    FetchSubscriptionSnapshot(*this, record, marketCode, code, apiCode, apiMarketType);
+    FetchSnapshot(record, marketCode, code, apiCode, apiMarketType);
     if (record.Store == StoreKind::Neeq)
         NotifyNeeqWindows(record, true);
     else
@@ -70,11 +70,11 @@ int32_t Provider::SubscribeRealCode(const std::string &market, const std::string
     const SubscriptionKinds kinds = KindsForSubscription(iFunc, apiMarketType);
     const std::string upperCode = UpperAscii(apiCode);
     api_.SubStock(veloapi::kSubSubscribe, apiMarketType, apiMarketType, upperCode.c_str(), kinds.count, kinds.kinds,
-                  &OnQuotePush, -1);
+                  pushCallback_, -1);
     return 0;
 }
 
-int32_t Provider::subscribeex(const char *pMarkets, const char *pCodes, const char *pFunc, uint32_t hRecvWnd,
+int32_t SubscriptionService::subscribeex(const char *pMarkets, const char *pCodes, const char *pFunc, uint32_t hRecvWnd,
                               uint8_t iOutMode, uint8_t bAutoUnsub) {
     const std::string markets = pMarkets ? pMarkets : "";
     const std::string codes = pCodes ? pCodes : "";
@@ -86,7 +86,7 @@ int32_t Provider::subscribeex(const char *pMarkets, const char *pCodes, const ch
             return 0;
         }
         WriteLog(FLogFile,
-                 SubscriptionRequestLine("[subscribeex]订阅实时,市场:", "") + "市场:[" + markets + "]" + "代码[" +
+                 SubscriptionRequestLine(settings_, "[subscribeex]订阅实时,市场:", "") + "市场:[" + markets + "]" + "代码[" +
                      codes + "]类型[" + functions + "]",
                  kLogEvent);
 

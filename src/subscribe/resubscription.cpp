@@ -2,12 +2,11 @@
 // connection-status thread, from the keys in FSubKeys: every key (Resubscribe) or the keys
 // of one API market type (ResubscribeMarket). No readiness check, no window, no
 // notification; the lines go to the current day's log file.
-#include "core/provider.h"
+#include "subscribe/subscription_service.h"
 #include "subscribe/code_list.h"
 #include "subscribe/failure_text.h"
 #include "subscribe/record_preparation.h"
 #include "subscribe/subscription_kinds.h"
-#include "subscribe/subscription_snapshot.h"
 #include "support/log_writer.h"
 #include "support/pascal_text.h"
 
@@ -41,11 +40,11 @@ SubKeyParts SplitSubKey(const std::string &key) {
 
 } // namespace
 
-void Provider::Resubscribe() { RenewSubscriptions(false, 0); }
+void SubscriptionService::Resubscribe() { RenewSubscriptions(false, 0); }
 
-void Provider::ResubscribeMarket(int32_t iExch) { RenewSubscriptions(true, iExch); }
+void SubscriptionService::ResubscribeMarket(int32_t iExch) { RenewSubscriptions(true, iExch); }
 
-void Provider::RenewSubscriptions(bool oneMarket, int32_t iExch) {
+void SubscriptionService::RenewSubscriptions(bool oneMarket, int32_t iExch) {
     const std::string dayLog = TodayLogPath();
     if (oneMarket)
         WriteLog(dayLog, "执行单市场重订阅，市场号：" + std::to_string(iExch), kLogTrace);
@@ -76,14 +75,14 @@ void Provider::RenewSubscriptions(bool oneMarket, int32_t iExch) {
             const int32_t type = subKey.apiMarketType;
 
             const std::string apiCode = market_.HostToApiCode(std::string(1, parts.market) + "," + parts.code);
-            FetchSubscriptionSnapshot(*this, record, parts.market, parts.code, apiCode, type);
+            FetchSnapshot(record, parts.market, parts.code, apiCode, type);
             if (record.Store == StoreKind::Neeq && LogEnabled(kLogTrace))
                 WriteLog(FLogFile, "代码订阅[" + apiCode + "]", kLogTrace);
             // The kinds of the first subscription, Stock Connect kinds included.
             const SubscriptionKinds kinds = KindsForSubscription(parts.function, type);
             const std::string upperCode = UpperAscii(apiCode);
             api_.SubStock(veloapi::kSubSubscribe, type, type, upperCode.c_str(), kinds.count, kinds.kinds,
-                          &OnQuotePush, -1);
+                          pushCallback_, -1);
             if (LogEnabled(kLogTrace)) WriteLog(dayLog, "市场:" + std::to_string(type) + apiCode, kLogTrace);
         } catch (...) {
             // One key's failure does not stop the renewal of the others.

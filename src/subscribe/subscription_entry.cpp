@@ -1,8 +1,9 @@
 // subscibe and its dispatch: the code list is normalised and handed to the per-kind entry
 // of the function number, which logs the request and subscribes code by code.
-#include "core/provider.h"
+#include "subscribe/subscription_service.h"
 #include "subscribe/code_list.h"
 #include "subscribe/failure_text.h"
+#include "subscribe/request_line.h"
 #include "support/log_writer.h"
 #include "support/pascal_text.h"
 #include "veloshell/function_numbers.h"
@@ -22,7 +23,7 @@ constexpr int32_t kEntryFunction = VS_FUNC_REAL_TIME_L1;
 
 } // namespace
 
-int32_t Provider::subscibe(const char *pSud, int32_t iFunc, uint32_t hRecvWnd, uint8_t iOutMode, uint8_t bAutoUnsub) {
+int32_t SubscriptionService::subscibe(const char *pSud, int32_t iFunc, uint32_t hRecvWnd, uint8_t iOutMode, uint8_t bAutoUnsub) {
     const std::string passed = pSud ? pSud : "";
     std::string codes = passed;
     const int32_t result = OnBookFunc(codes, hRecvWnd, iFunc, iOutMode);
@@ -46,32 +47,32 @@ int32_t Provider::subscibe(const char *pSud, int32_t iFunc, uint32_t hRecvWnd, u
     return result;
 }
 
-int32_t Provider::OnBookFunc(std::string &codes, uint32_t hRecvWnd, int32_t iFunc, uint8_t iOutMode) {
+int32_t SubscriptionService::OnBookFunc(std::string &codes, uint32_t hRecvWnd, int32_t iFunc, uint8_t iOutMode) {
     int32_t result = 0;
     try {
         NormaliseCodeList(codes);
-        using Entry = int32_t (Provider::*)(const std::string &, uint32_t, uint8_t, std::string &);
+        using Entry = int32_t (SubscriptionService::*)(const std::string &, uint32_t, uint8_t, std::string &);
         Entry entry = nullptr;
         const char *failureText = nullptr;
         switch (iFunc) {
         case kRealTimeL1:
-            entry = &Provider::Onsubscibereal;
+            entry = &SubscriptionService::Onsubscibereal;
             failureText = "错误信息:OnBookFunc,Onsubscibereal,OnL1";
             break;
         case kRealTimeL2:
-            entry = &Provider::Onsubscibereal;
+            entry = &SubscriptionService::Onsubscibereal;
             failureText = "错误信息:OnBookFunc,Onsubscibereal,OnL2";
             break;
         case kTimeSharing:
-            entry = &Provider::Onsubscibeim;
+            entry = &SubscriptionService::Onsubscibeim;
             failureText = "错误信息:OnBookFunc,Onsubscibeim";
             break;
         case kHighFrequency:
-            entry = &Provider::Onsubscibehfm;
+            entry = &SubscriptionService::Onsubscibehfm;
             failureText = "错误信息:OnBookFunc,Onsubscibehfm";
             break;
         case kRiseFallSpeed:
-            entry = &Provider::Onsubsciberate;
+            entry = &SubscriptionService::Onsubsciberate;
             failureText = "错误信息:OnBookFunc,Onsubsciberate";
             break;
         default:
@@ -94,18 +95,8 @@ int32_t Provider::OnBookFunc(std::string &codes, uint32_t hRecvWnd, int32_t iFun
     return result;
 }
 
-std::string Provider::SubscriptionRequestLine(const char *title, const std::string &codes) const {
-    std::string line = title;
-    line += settings_.SHLevel.load() == 0 ? "上海L1" : "上海L2";
-    line += " ";
-    line += settings_.SZLevel.load() == 0 ? "深圳L1" : "深圳L2";
-    line += "订阅串:";
-    line += codes;
-    return line;
-}
-
-int32_t Provider::Onsubscibereal(const std::string &codes, uint32_t hRecvWnd, uint8_t iOutMode, std::string &sErrMsg) {
-    WriteLog(FLogFile, SubscriptionRequestLine("订阅实时,市场:", codes), kLogEvent);
+int32_t SubscriptionService::Onsubscibereal(const std::string &codes, uint32_t hRecvWnd, uint8_t iOutMode, std::string &sErrMsg) {
+    WriteLog(FLogFile, SubscriptionRequestLine(settings_, "订阅实时,市场:", codes), kLogEvent);
     CodeListWalker walker(codes);
     char market;
     std::string code;
@@ -116,12 +107,12 @@ int32_t Provider::Onsubscibereal(const std::string &codes, uint32_t hRecvWnd, ui
     return 0;
 }
 
-int32_t Provider::Onsubscibeim(const std::string &codes, uint32_t hRecvWnd, uint8_t iOutMode, std::string &sErrMsg) {
+int32_t SubscriptionService::Onsubscibeim(const std::string &codes, uint32_t hRecvWnd, uint8_t iOutMode, std::string &sErrMsg) {
     if (settings_.UseUHQ.load()) {
         WriteLog(FLogFile, "使用新版行情服务器,暂不支持分时行情信息", kLogEvent);
         return -1;
     }
-    WriteLog(FLogFile, SubscriptionRequestLine("订阅分时,市场:", codes), kLogEvent);
+    WriteLog(FLogFile, SubscriptionRequestLine(settings_, "订阅分时,市场:", codes), kLogEvent);
     CodeListWalker walker(codes);
     char market;
     std::string code;
@@ -132,18 +123,18 @@ int32_t Provider::Onsubscibeim(const std::string &codes, uint32_t hRecvWnd, uint
     return 0;
 }
 
-int32_t Provider::Onsubscibehfm(const std::string &codes, uint32_t, uint8_t, std::string &) {
+int32_t SubscriptionService::Onsubscibehfm(const std::string &codes, uint32_t, uint8_t, std::string &) {
     // High-frequency data is logged, never subscribed.
-    WriteLog(FLogFile, SubscriptionRequestLine("订阅高频,市场:", codes), kLogEvent);
+    WriteLog(FLogFile, SubscriptionRequestLine(settings_, "订阅高频,市场:", codes), kLogEvent);
     return 0;
 }
 
-int32_t Provider::Onsubsciberate(const std::string &codes, uint32_t hRecvWnd, uint8_t iOutMode, std::string &sErrMsg) {
+int32_t SubscriptionService::Onsubsciberate(const std::string &codes, uint32_t hRecvWnd, uint8_t iOutMode, std::string &sErrMsg) {
     if (settings_.UseUHQ.load()) {
         WriteLog(FLogFile, "新版行情服务器暂不支持订阅涨跌速", kLogEvent);
         return -1;
     }
-    WriteLog(FLogFile, SubscriptionRequestLine("订阅涨跌速,市场:", codes), kLogEvent);
+    WriteLog(FLogFile, SubscriptionRequestLine(settings_, "订阅涨跌速,市场:", codes), kLogEvent);
     // The first entry is the speed window in seconds (0 when it is not an integer).
     const size_t bar = codes.find('|');
     const int32_t window = StrToIntDef(codes.substr(0, bar), 0);

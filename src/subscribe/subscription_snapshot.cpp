@@ -2,20 +2,13 @@
 
 #include <mutex>
 
-#include "core/provider.h"
 #include "store/snapshot.h"
 #include "support/gbk_text.h"
 
 namespace vs {
 
-void FetchSubscriptionSnapshot(Provider &provider, TDataIndex &record, char market, const std::string &code,
+void FetchSubscriptionSnapshot(const SnapshotContext &ctx, TDataIndex &record, char market, const std::string &code,
                                const std::string &apiCode, int32_t apiMarketType) {
-    SnapshotContext ctx;
-    ctx.api = &provider.Api();
-    ctx.market = &provider.Market();
-    ctx.logFile = &provider.LogFile();
-    ctx.showMsg = [&provider](const std::string &text) { provider.ShowMsg(text); };
-    ctx.pushCallback = &OnQuotePush;
     if (record.Store == StoreKind::Neeq) {
         {
             std::lock_guard<std::mutex> lock(record.Lock);

@@ -7,15 +7,14 @@
 #include <string>
 
 #include "store/data_index.h"
+#include "store/snapshot.h"
 
 namespace vs {
 
-class Provider;
-
 // Sets the block's market code and code (the code as this request spells it) and fetches
 // the snapshot: the NEEQ block for a NEEQ record, the quote block and the option block for
-// a real-time record.
-void FetchSubscriptionSnapshot(Provider &provider, TDataIndex &record, char market, const std::string &code,
+// a real-time record. ctx names the push callback to register.
+void FetchSubscriptionSnapshot(const SnapshotContext &ctx, TDataIndex &record, char market, const std::string &code,
                                const std::string &apiCode, int32_t apiMarketType);
 
 } // namespace vs

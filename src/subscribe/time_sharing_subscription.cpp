@@ -3,7 +3,7 @@
 // window registered, and the code subscribed for the data kinds 3 and 5.
 #include <mutex>
 
-#include "core/provider.h"
+#include "subscribe/subscription_service.h"
 #include "store/minute_history.h"
 #include "store/snapshot.h"
 #include "subscribe/code_list.h"
@@ -30,19 +30,19 @@ void AppendHistory(TDataIndex &record, int32_t from, const std::vector<MinutePoi
 
 } // namespace
 
-int32_t Provider::SubscribeMinuteCode(const std::string &market, const std::string &code, int32_t iFunc,
+int32_t SubscriptionService::SubscribeMinuteCode(const std::string &market, const std::string &code, int32_t iFunc,
                                       uint32_t hRecvWnd, std::string &, uint8_t iOutMode) {
     SubscribeTimeSharingCode(market, code, iFunc, hRecvWnd, iOutMode, false, 0);
     return 0;
 }
 
-int32_t Provider::SubscribeSpeedCode(const std::string &market, const std::string &code, int32_t window,
+int32_t SubscriptionService::SubscribeSpeedCode(const std::string &market, const std::string &code, int32_t window,
                                      int32_t iFunc, uint32_t hRecvWnd, std::string &, uint8_t iOutMode) {
     SubscribeTimeSharingCode(market, code, iFunc, hRecvWnd, iOutMode, true, window);
     return 0;
 }
 
-void Provider::SubscribeTimeSharingCode(const std::string &market, const std::string &code, int32_t iFunc,
+void SubscriptionService::SubscribeTimeSharingCode(const std::string &market, const std::string &code, int32_t iFunc,
                                         uint32_t hRecvWnd, uint8_t iOutMode, bool speed, int32_t window) {
     const char marketCode = FirstChar(market);
     const std::string marketText(1, marketCode);
@@ -81,7 +81,7 @@ void Provider::SubscribeTimeSharingCode(const std::string &market, const std::st
     try {
         ApiRef<veloapi::IStockInfo> info(api_.GetStockInfo(apiMarketType, upperCode.c_str()));
         if (info) {
-            MinuteHistory history = ReadMinuteHistory(info.get(), &OnQuotePush, marketText, have);
+            MinuteHistory history = ReadMinuteHistory(info.get(), pushCallback_, marketText, have);
             AppendHistory(record, have, history.points);
             failed = history.failed;
             failure = history.failure;
@@ -100,7 +100,7 @@ void Provider::SubscribeTimeSharingCode(const std::string &market, const std::st
     // The code is subscribed even when its history could not be loaded.
 
     api_.SubStock(veloapi::kSubSubscribe, apiMarketType, apiMarketType, upperCode.c_str(), 2, kQuoteAndBook,
-                  &OnQuotePush, -1);
+                  pushCallback_, -1);
 }
 
 } // namespace vs

@@ -3,7 +3,7 @@
 // changes the key lists, the stores or the window registry.
 #include <mutex>
 
-#include "core/provider.h"
+#include "subscribe/subscription_service.h"
 #include "subscribe/code_list.h"
 #include "subscribe/failure_text.h"
 #include "subscribe/subscription_kinds.h"
@@ -32,12 +32,12 @@ void ClearFirstSlot(WindowArray &windows, uint32_t window) {
 
 // The record's market type when FRealList has the code, otherwise the type of the lookup
 // for 600001 (FNeeqList is not consulted).
-int32_t Provider::UnsubscribeMarketType(char market, const std::string &code) {
+int32_t SubscriptionService::UnsubscribeMarketType(char market, const std::string &code) {
     if (TDataIndex *record = store_.FRealList.Find(CodeKey(market, code))) return record->ApiMarketType;
     return market_.ApiMarketType(market, code, kLookupFunction);
 }
 
-int32_t Provider::unSubBatch(const char *pCodes, uint32_t) {
+int32_t SubscriptionService::unSubBatch(const char *pCodes, uint32_t) {
     try {
         const std::string codes = NormalisedCodeList(pCodes ? pCodes : "");
         const SubscriptionKinds kinds = RealTimeKinds();
@@ -62,7 +62,7 @@ int32_t Provider::unSubBatch(const char *pCodes, uint32_t) {
                      kLogEvent);
             const std::string upperCode = UpperAscii(apiCode);
             api_.SubStock(veloapi::kSubUnsubscribe, type, type, upperCode.c_str(), kinds.count, kinds.kinds,
-                          &OnQuotePush, -1);
+                          pushCallback_, -1);
         }
         return 0;
     } catch (...) {
@@ -71,7 +71,7 @@ int32_t Provider::unSubBatch(const char *pCodes, uint32_t) {
     }
 }
 
-int32_t Provider::unSub(char market, const char *code, int32_t) {
+int32_t SubscriptionService::unSub(char market, const char *code, int32_t) {
     try {
         const std::string text = code ? code : "";
         const int32_t type = UnsubscribeMarketType(market, text.substr(0, kUnSubLookupChars));
@@ -90,7 +90,7 @@ int32_t Provider::unSub(char market, const char *code, int32_t) {
                  kLogEvent);
         const SubscriptionKinds kinds = RealTimeKinds();
         const std::string upperCode = UpperAscii(apiCode);
-        api_.SubStock(veloapi::kSubOverlay, type, type, upperCode.c_str(), kinds.count, kinds.kinds, &OnQuotePush, -1);
+        api_.SubStock(veloapi::kSubOverlay, type, type, upperCode.c_str(), kinds.count, kinds.kinds, pushCallback_, -1);
         return 0;
     } catch (...) {
         ShowMsg("TClassHqProvider.unSub" + CurrentFailureText());
@@ -99,7 +99,7 @@ int32_t Provider::unSub(char market, const char *code, int32_t) {
 }
 
 // Always -1, also on success: the host cannot tell the two apart by the result.
-int32_t Provider::UnBookFunc(const char *pMarkets, const char *pCodes, uint32_t hRecvWnd) {
+int32_t SubscriptionService::UnBookFunc(const char *pMarkets, const char *pCodes, uint32_t hRecvWnd) {
     try {
         const std::string markets = pMarkets ? pMarkets : "";
         const std::string codes = pCodes ? pCodes : "";
