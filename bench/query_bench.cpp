@@ -8,13 +8,14 @@
 //   loaded, against looking the record up and reading its list pointer (budget: 3).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "api/quote_api_loader.h"
 #include "bench_quote_objects.h"
-#include "core/module_entry.h"
+#include "core/module.h"
 #include "core/provider.h"
 #include "market/market_index.h"
 #include "platform/platform.h"
@@ -166,14 +167,15 @@ class BenchProvider {
 public:
     BenchProvider() : scope_(&env_) {
         api_ = BenchApi();
-        vs::OverrideQuoteApiForTesting(&api_);
+        vs::ProviderOptions options;
+        options.quoteApi = &api_;
+        module_ = std::make_unique<vs::Module>(options);
         vs::gFirstMarketCheck = false;
-        object_ = vs::GetInstance("", "");
+        object_ = module_->GetInstance("", "");
         vs::gLogLevel = 0;
     }
     ~BenchProvider() {
-        vs::Finalize();
-        vs::OverrideQuoteApiForTesting(nullptr);
+        module_.reset();
     }
     vs::Provider &Provider() { return *vs::Provider::FromHost(object_); }
 
@@ -182,6 +184,7 @@ private:
     vs::ScopedEnv scope_;
     vs::QuoteApiFunctions api_;
     VsProviderObject *object_ = nullptr;
+    std::unique_ptr<vs::Module> module_;
 };
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }

@@ -7,6 +7,7 @@
 // budget is 4 KiB per code.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <algorithm>
 #include <random>
 #include <string>
@@ -18,7 +19,7 @@
 
 #include "api/quote_api_loader.h"
 #include "bench_quote_objects.h"
-#include "core/module_entry.h"
+#include "core/module.h"
 #include "core/provider.h"
 #include "market/market_index.h"
 #include "platform/platform.h"
@@ -120,14 +121,15 @@ class BenchProvider {
 public:
     BenchProvider() : scope_(&env_) {
         api_ = BenchApi();
-        vs::OverrideQuoteApiForTesting(&api_);
+        vs::ProviderOptions options;
+        options.quoteApi = &api_;
+        module_ = std::make_unique<vs::Module>(options);
         vs::gFirstMarketCheck = false;
-        object_ = vs::GetInstance("", "");
+        object_ = module_->GetInstance("", "");
         vs::gLogLevel = 0;
     }
     ~BenchProvider() {
-        vs::Finalize();
-        vs::OverrideQuoteApiForTesting(nullptr);
+        module_.reset();
     }
     vs::Provider &Provider() { return *vs::Provider::FromHost(object_); }
 
@@ -136,6 +138,7 @@ private:
     vs::ScopedEnv scope_;
     vs::QuoteApiFunctions api_;
     VsProviderObject *object_ = nullptr;
+    std::unique_ptr<vs::Module> module_;
 };
 
 // "1,<code>|" for n Shanghai codes in shuffled order.

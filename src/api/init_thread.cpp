@@ -7,8 +7,6 @@
 
 namespace vs {
 
-std::atomic<uint32_t> InitThread::retryPauseMs{InitThread::kDefaultRetryPauseMs};
-
 void InitThread::Start(Params params) {
     StopAndJoin();
     params_ = std::move(params);

@@ -38,8 +38,6 @@ public:
 
     // A failing InitApi is retried after this pause, so the loop never spins a core.
     static constexpr uint32_t kDefaultRetryPauseMs = 1000;
-    // The pause new init threads use (tests shorten it).
-    static std::atomic<uint32_t> retryPauseMs;
 
 private:
     void Run();

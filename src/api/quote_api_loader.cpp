@@ -1,24 +1,12 @@
 #include "api/quote_api_loader.h"
 
-#include <atomic>
-
 #include "platform/platform.h"
 
 namespace vs {
 
 const char kAbortText[] = "Operation aborted";
 
-namespace {
-std::atomic<const QuoteApiFunctions *> g_override{nullptr};
-}
-
-void OverrideQuoteApiForTesting(const QuoteApiFunctions *functions) { g_override = functions; }
-
 LoadOutcome LoadQuoteApi(const std::string &folder, QuoteApiFunctions &out) {
-    if (const QuoteApiFunctions *replacement = g_override.load()) {
-        out = *replacement;
-        return LoadOutcome::Complete;
-    }
     out = QuoteApiFunctions{};
     Env &e = env();
     uint32_t error = 0;

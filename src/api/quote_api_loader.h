@@ -19,10 +19,6 @@ enum class LoadOutcome {
 // unloaded.
 LoadOutcome LoadQuoteApi(const std::string &folder, QuoteApiFunctions &out);
 
-// Tests hand the provider an in-process quote API: while set, LoadQuoteApi copies these
-// functions instead of loading the library. Null restores loading.
-void OverrideQuoteApiForTesting(const QuoteApiFunctions *functions);
-
 // The text that a failed function lookup carries (the class library's silent abort).
 extern const char kAbortText[];
 

@@ -1,5 +1,5 @@
 // The module's two exports, undecorated, with the host's register convention.
-#include "core/module_entry.h"
+#include "core/module.h"
 
 #ifdef _WIN32
 #define VS_EXPORT extern "C"
@@ -8,7 +8,7 @@
 #endif
 
 VS_EXPORT VsProviderObject *VS_REGCALL getvelohqInstance(const char *svrIni, const char *xmlName) {
-    return vs::GetInstance(svrIni, xmlName);
+    return vs::ExportedModule().GetInstance(svrIni, xmlName);
 }
 
-VS_EXPORT int32_t VS_REGCALL finalize() { return vs::Finalize(); }
+VS_EXPORT int32_t VS_REGCALL finalize() { return vs::ExportedModule().Finalize(); }

@@ -1,33 +1,40 @@
-// Module-level state: one instance per loaded module, shared by the provider, the
-// quote API callbacks and the tick.
+// What is module-wide: the state that outlives one provider of the loaded module (the
+// connection bookkeeping, the status windows, the volatility bands) and the parts a
+// provider is constructed with. The Module (core/module.h) owns both and hands them to
+// the provider it builds.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+#include "api/init_thread.h"
+#include "api/quote_api_binding.h"
 #include "push/status_windows.h"
 #include "push/vcm_expiry.h"
+#include "subscribe/record_preparation.h"
 
 namespace vs {
 
-class Provider;
+// Shared by the provider (which resets it at construction), the quote API's connection
+// callback and the tick; each part is guarded or atomic on its own.
+struct ModuleState {
+    // gConnState and gHadBreak: the connection callback's bookkeeping.
+    std::atomic<uint32_t> connState{0};
+    std::atomic<bool> hadBreak{false};
+    // gStatusWindows: the windows that get the connection notices.
+    StatusWindowList statusWindows;
+    // gVcmExpiry: filled by the VCM push handler, expired by the tick.
+    VcmExpiryList vcmExpiry;
+};
 
-// The single provider handed to the host (gVelohq); set by getvelohqInstance, cleared
-// by destruction. Touched on the host's thread only.
-extern Provider *gVelohq;
-
-// The provider the quote API callbacks reach. Set before the init thread starts and
-// cleared once UnInitApi has returned, so no callback touches a provider being torn down.
-extern std::atomic<Provider *> gCallbackTarget;
-
-// Connection bookkeeping of the connection-status callback.
-extern std::atomic<uint32_t> gConnState;
-extern std::atomic<bool> gHadBreak;
-
-// gStatusWindows: the windows that get the connection notices.
-extern StatusWindowList gStatusWindows;
-
-// gVcmExpiry: filled by the VCM push handler, expired by the tick.
-extern VcmExpiryList gVcmExpiry;
+// How a provider is built. The defaults are the product's; tests pass their own.
+struct ProviderOptions {
+    // The quote API to use; null loads the library from the executable's folder.
+    const QuoteApiFunctions *quoteApi = nullptr;
+    // The pause between two failed InitApi calls.
+    uint32_t initRetryPauseMs = InitThread::kDefaultRetryPauseMs;
+    // Finds or prepares a subscription's store record.
+    RecordPreparer prepareRecord = &FindOrPrepareRecord;
+};
 
 } // namespace vs

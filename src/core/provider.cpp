@@ -29,7 +29,7 @@ template <typename Step> void RunStep(Step step) {
 
 } // namespace
 
-Provider::Provider() {
+Provider::Provider(ModuleState &module, const ProviderOptions &options) : module_(module), options_(options) {
     std::memset(&facade_.object, 0, sizeof(facade_.object));
     facade_.object.table = ProviderTable();
     facade_.self = this;
@@ -37,7 +37,7 @@ Provider::Provider() {
     push_.settings = &settings_;
     push_.market = &market_;
     push_.store = &store_;
-    push_.vcm = &gVcmExpiry;
+    push_.vcm = &module_.vcmExpiry;
     push_.head = &facade_.object;
     push_.minuteIndex = &FMinuteIndex;
     push_.logFile = &FLogFile;
@@ -48,8 +48,9 @@ Provider::Provider() {
 
 Provider::~Provider() = default;
 
-Provider *Provider::Construct(const char *svrIniName, const char *xmlName) {
-    Provider *provider = new Provider;
+Provider *Provider::Construct(ModuleState &module, const ProviderOptions &options, const char *svrIniName,
+                              const char *xmlName) {
+    Provider *provider = new Provider(module, options);
     bool built = false;
     try {
         built = provider->RunConstruction(TextOf(svrIniName), TextOf(xmlName));
@@ -59,7 +60,7 @@ Provider *Provider::Construct(const char *svrIniName, const char *xmlName) {
     if (!built) {
         // A half-built provider is released without calling the quote API and without
         // the shutdown log lines.
-        gCallbackTarget = nullptr;
+        SetCallbackTarget(nullptr);
         delete provider;
         return nullptr;
     }
@@ -69,10 +70,10 @@ Provider *Provider::Construct(const char *svrIniName, const char *xmlName) {
 bool Provider::RunConstruction(const std::string &svrIniName, const std::string &xmlName) {
     // 1. Module state.
     facade_.object.reserved1 = 0;
-    gStatusWindows.Clear();
-    gConnState = 0;
+    module_.statusWindows.Clear();
+    module_.connState = 0;
     facade_.object.FConnected = 0;
-    gHadBreak = false;
+    module_.hadBreak = false;
     // 2. The log lock lives with the module (see WriteLog).
     // 3. The log file of the day of construction.
     FLogFile = LogPathForDate(TodayInt());
@@ -92,20 +93,23 @@ bool Provider::RunConstruction(const std::string &svrIniName, const std::string 
     // 7. The code map; the first of two equal keys wins.
     for (const CodeMapEntry &entry : LoadCodeMap(folder)) market_.AddCodeMapping(entry.first, entry.second);
     // 8. The quote API library.
-    if (LoadQuoteApi(folder, api_) != LoadOutcome::Complete) return false;
+    if (options_.quoteApi)
+        api_ = *options_.quoteApi;
+    else if (LoadQuoteApi(folder, api_) != LoadOutcome::Complete)
+        return false;
     // 9. The market-ready flags. 10. The Level-2 account.
     // (The Level-2 account starts empty with the query service.)
     market_.ClearReadyFlags();
     gApiParamSet = false;
     // 11. The init thread, with the second argument exactly as the host passed it.
-    gCallbackTarget = this;
+    SetCallbackTarget(this);
     InitThread::Params params;
     params.configName = xmlName;
     params.logFile = FLogFile;
     params.initApi = api_.InitApi;
     params.onStatus = &OnConnectStatus;
     params.newServerMode = &settings_.UseUHQ;
-    params.retryPauseMs = InitThread::retryPauseMs.load();
+    params.retryPauseMs = options_.initRetryPauseMs;
     initThread_.Start(std::move(params));
     // 12. The tick, on a hidden window of the constructing (host's) thread.
     timerWindow_ = env().CreateTimerWindow();
@@ -135,14 +139,13 @@ void Provider::RunDestruction() {
     RunStep([&] {
         if (api_.UnInitApi) api_.UnInitApi();
     });
-    gCallbackTarget = nullptr;
+    SetCallbackTarget(nullptr);
     // 3. Every store record, real-time first, each with all it owns.
     RunStep([&] { store_.ReleaseAll(); });
     // 4. The log lock lives with the module.
-    // 5. The module forgets the provider.
-    if (gVelohq == this) gVelohq = nullptr;
+    // 5. The module forgets the provider (Module::Finalize, once this has run).
     // 6. Volatility band entries.
-    RunStep([&] { gVcmExpiry.Clear(); });
+    RunStep([&] { module_.vcmExpiry.Clear(); });
     // 7. The tick.
     RunStep([&] {
         if (timerWindow_) {
@@ -164,8 +167,8 @@ void Provider::OnTimer(void *context, uint32_t timerId) {
 // prices go to 0 and the entry becomes inactive, also when no record has the key.
 void Provider::Tick(uint32_t timerId) {
     if (timerId != kTickTimerId) return;
-    std::lock_guard<std::mutex> lock(gVcmExpiry.Lock());
-    gVcmExpiry.ExpireLocked([] { return NowTimeInt(); },
+    std::lock_guard<std::mutex> lock(module_.vcmExpiry.Lock());
+    module_.vcmExpiry.ExpireLocked([] { return NowTimeInt(); },
                             [&](const std::string &key) {
                                 TDataIndex *record = store_.FRealList.Find(key);
                                 if (!record) return;

@@ -30,6 +30,11 @@ class Provider;
 int32_t VA_CALL OnConnectStatus(int32_t marketType, int32_t connection, int32_t state);
 int32_t VA_CALL OnQuotePush(int32_t regId, veloapi::IPushMessage *message, int32_t results, int32_t *resultId,
                             int32_t reserved);
+// The provider the two callbacks reach. The library calls plain functions without a
+// context, so this is the one process-wide link: set before the init thread starts,
+// cleared once UnInitApi has returned (no callback touches a provider being torn down).
+void SetCallbackTarget(Provider *provider);
+Provider *CallbackTarget();
 
 // What the host holds: the contract's 36 bytes, then a link to the provider.
 struct HostFacade {
@@ -39,9 +44,11 @@ struct HostFacade {
 
 class Provider {
 public:
-    // Runs construction; null when a quote API function other than InitApi is missing.
-    // Null texts are empty texts.
-    static Provider *Construct(const char *svrIniName, const char *xmlName);
+    // Runs construction with the module-wide state and the options the module owns (both
+    // outlive the provider); null when a quote API function other than InitApi is
+    // missing. Null texts are empty texts.
+    static Provider *Construct(ModuleState &module, const ProviderOptions &options, const char *svrIniName,
+                               const char *xmlName);
     // Runs every destruction step, whatever fails, then frees the provider.
     static void Destroy(Provider *provider);
 
@@ -126,8 +133,11 @@ public:
     std::atomic<int32_t> &MinuteIndex() { return FMinuteIndex; }
     bool ShowMessageFlag() const { return messages_.ShowDialog(); }
 
+    // The module-wide state this provider works with.
+    ModuleState &ModuleWide() { return module_; }
+
 private:
-    Provider();
+    Provider(ModuleState &module, const ProviderOptions &options);
     ~Provider();
     Provider(const Provider &) = delete;
     Provider &operator=(const Provider &) = delete;
@@ -145,6 +155,8 @@ private:
     // them and own nothing the destruction steps release. Destruction does not follow
     // this order backwards: RunDestruction fixes it (traffic lines, UnInitApi, records,
     // volatility bands, tick), and the members' destructors then free what is left.
+    ModuleState &module_;
+    const ProviderOptions options_;
     HostFacade facade_;
     std::atomic<int32_t> FMinuteIndex{0};
     std::string FLogFile;
@@ -160,8 +172,10 @@ private:
     PushContext push_;
     InitThread initThread_;
     SubscriptionService subscriptionService_{subscriptions_, store_,   market_,     api_,
-                                             settings_,      FLogFile, messages_, &OnQuotePush};
-    QueryService queryService_{store_, market_, api_, settings_, FLogFile, messages_, gStatusWindows, initThread_};
+                                             settings_,      FLogFile, messages_, &OnQuotePush,
+                                             options_.prepareRecord};
+    QueryService queryService_{store_, market_, api_, settings_, FLogFile, messages_, module_.statusWindows,
+                               initThread_};
     uintptr_t timerWindow_ = 0;
 };
 

@@ -1,10 +1,10 @@
 // The quote API's two callbacks. They run on the library's threads and reach the provider
-// that gCallbackTarget names (none before construction has set it or after UnInitApi has
+// that CallbackTarget names (none before construction has set it or after UnInitApi has
 // returned). No exception leaves them: a failure becomes a level-0 line.
+#include <atomic>
 #include <exception>
 #include <string>
 
-#include "core/module_state.h"
 #include "core/provider.h"
 #include "push/connection_status.h"
 #include "push/quote_dispatch.h"
@@ -13,6 +13,8 @@
 namespace vs {
 
 namespace {
+
+std::atomic<Provider *> gCallbackTarget{nullptr};
 
 void LogCallbackFailure(const char *callback, const char *what) {
     try {
@@ -23,14 +25,19 @@ void LogCallbackFailure(const char *callback, const char *what) {
 
 } // namespace
 
+void SetCallbackTarget(Provider *provider) { gCallbackTarget = provider; }
+
+Provider *CallbackTarget() { return gCallbackTarget.load(); }
+
 int32_t VA_CALL OnConnectStatus(int32_t marketType, int32_t connection, int32_t state) {
     try {
         Provider *provider = gCallbackTarget.load();
         if (!provider) return 0;
         ConnectionBook book;
-        book.connState = &gConnState;
-        book.hadBreak = &gHadBreak;
-        book.statusWindows = [] { return gStatusWindows.Registered(); };
+        ModuleState &module = provider->ModuleWide();
+        book.connState = &module.connState;
+        book.hadBreak = &module.hadBreak;
+        book.statusWindows = [&module] { return module.statusWindows.Registered(); };
         HandleConnectStatus(provider->Push(), book, marketType, connection, state);
     } catch (const std::exception &e) {
         LogCallbackFailure("OnConnectStatus", e.what());

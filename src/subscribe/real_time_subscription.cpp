@@ -46,7 +46,7 @@ int32_t SubscriptionService::SubscribeRealCode(const std::string &market, const 
     // work on: the rest of this code is skipped.
     PreparedRecord prepared;
     try {
-        prepared = FindOrPrepareRecord(store_, iFunc, marketCode, code, apiMarketType, NewRecordOutputMode(iOutMode));
+        prepared = prepareRecord_(store_, iFunc, marketCode, code, apiMarketType, NewRecordOutputMode(iOutMode));
         if (prepared.existed) ApplySubscriberOutputMode(*prepared.record, iOutMode);
     } catch (...) {
         sErrMsg = CurrentFailureText();

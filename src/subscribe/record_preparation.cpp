@@ -1,11 +1,8 @@
 #include "subscribe/record_preparation.h"
 
 #include <mutex>
-#include <new>
 
 namespace vs {
-
-std::atomic<int> gRecordPreparationFailuresForTesting{0};
 
 uint8_t NewRecordOutputMode(uint8_t iOutMode) { return iOutMode == 0 ? 0 : 1; }
 
@@ -17,8 +14,6 @@ void ApplySubscriberOutputMode(TDataIndex &record, uint8_t iOutMode) {
 
 PreparedRecord FindOrPrepareRecord(QuoteStore &stores, int32_t function, char market, const std::string &code,
                                    int32_t apiMarketType, uint8_t newOutputMode) {
-    if (gRecordPreparationFailuresForTesting.load() > 0 && gRecordPreparationFailuresForTesting.fetch_sub(1) > 0)
-        throw std::bad_alloc();
     RecordStore &store = stores.ForFunction(function);
     const std::string key = CodeKey(market, code);
     PreparedRecord prepared;

@@ -1,7 +1,6 @@
 // Finding or preparing the store record of a subscription, and the output-mode rules.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -31,7 +30,8 @@ struct PreparedRecord {
 PreparedRecord FindOrPrepareRecord(QuoteStore &stores, int32_t function, char market, const std::string &code,
                                    int32_t apiMarketType, uint8_t newOutputMode);
 
-// Tests: the next n preparations fail as if memory had run out.
-extern std::atomic<int> gRecordPreparationFailuresForTesting;
+// The services take the preparation as a part (FindOrPrepareRecord in the product).
+using RecordPreparer = PreparedRecord (*)(QuoteStore &stores, int32_t function, char market, const std::string &code,
+                                          int32_t apiMarketType, uint8_t newOutputMode);
 
 } // namespace vs

@@ -60,7 +60,7 @@ void SubscriptionService::RenewSubscriptions(bool oneMarket, int32_t iExch) {
 
             PreparedRecord prepared;
             try {
-                prepared = FindOrPrepareRecord(store_, parts.function, parts.market, parts.code, lookedUp,
+                prepared = prepareRecord_(store_, parts.function, parts.market, parts.code, lookedUp,
                                                kRenewedRecordMode);
             } catch (...) {
                 // No sound record to work on: the rest of this key is skipped.

@@ -16,6 +16,7 @@
 #include "config/settings.h"
 #include "market/market_index.h"
 #include "store/quote_store.h"
+#include "subscribe/record_preparation.h"
 #include "subscribe/subscription_book.h"
 #include "support/message_log.h"
 
@@ -23,10 +24,11 @@ namespace vs {
 
 class SubscriptionService {
 public:
-    // pushCallback is the quote API push callback that every subscription registers.
+    // pushCallback is the quote API push callback that every subscription registers;
+    // prepareRecord finds or prepares the store record of a subscribed code.
     SubscriptionService(SubscriptionBook &book, QuoteStore &store, MarketIndex &market, const QuoteApiFunctions &api,
                         const ProviderSettings &settings, const std::string &logFile, const MessageLog &messages,
-                        veloapi::PushCallback pushCallback);
+                        veloapi::PushCallback pushCallback, RecordPreparer prepareRecord);
     SubscriptionService(const SubscriptionService &) = delete;
     SubscriptionService &operator=(const SubscriptionService &) = delete;
 
@@ -76,6 +78,7 @@ private:
     const std::string &FLogFile;
     const MessageLog &messages_;
     const veloapi::PushCallback pushCallback_;
+    const RecordPreparer prepareRecord_;
 };
 
 } // namespace vs

@@ -55,7 +55,7 @@ void SubscriptionService::SubscribeTimeSharingCode(const std::string &market, co
     // The record is filed at once, as the real-time subscription files it, so the pushes
     // that the quote API sends from the moment it is asked find it.
     PreparedRecord prepared =
-        FindOrPrepareRecord(store_, iFunc, marketCode, code, apiMarketType, NewRecordOutputMode(iOutMode));
+        prepareRecord_(store_, iFunc, marketCode, code, apiMarketType, NewRecordOutputMode(iOutMode));
     TDataIndex &record = *prepared.record;
     if (prepared.existed) ApplySubscriberOutputMode(record, iOutMode);
     if (speed) {

@@ -9,8 +9,7 @@
 #include <initializer_list>
 
 #include "api/init_thread.h"
-#include "core/module_entry.h"
-#include "core/module_state.h"
+#include "core/module.h"
 #include "core/provider.h"
 #include "fake_quote_library.h"
 #include "provider_fixture.h"
@@ -168,18 +167,17 @@ protected:
         void *library = env_->LoadLibraryPath(folder_ + QuoteApiLibraryName(), &error);
         ASSERT_NE(library, nullptr);
         control_ = reinterpret_cast<FakeApiControlFn>(env_->FindSymbol(library, "fake_api_control"))();
-        auto getInstance = &GetInstance;
-        (void)getInstance;
-        object_ = GetInstance("", "");
+        object_ = module_.GetInstance("", "");
         ASSERT_NE(object_, nullptr);
     }
     void TearDown() override {
-        Finalize();
+        module_.Finalize();
         scope_.reset();
     }
     std::string folder_;
     std::unique_ptr<testing::RelocatedEnv> env_;
     std::unique_ptr<ScopedEnv> scope_;
+    Module module_;
     FakeApiControl *control_ = nullptr;
     VsProviderObject *object_ = nullptr;
 };
@@ -193,7 +191,7 @@ TEST_F(ProviderTableCallTest, TheProvidersEntriesTakeTheHostsCalls) {
     EXPECT_EQ(imbalance, 0);
     HostCall(table->RegisterStatusWindow, o, 77, 0xBAD, {}, &imbalance);
     HostCall(table->UnregisterStatusWindow, o, 4242, 0xBAD, {}, &imbalance);
-    EXPECT_EQ(gStatusWindows.Entries(), (std::vector<std::string>{"0", "77"}));
+    EXPECT_EQ(module_.State().statusWindows.Entries(), (std::vector<std::string>{"0", "77"}));
 
     HostCall(table->SetLevel, o, 2, 0, {}, &imbalance);
     EXPECT_EQ(imbalance, 0);

@@ -8,8 +8,7 @@
 
 #include "api/init_thread.h"
 #include "api/quote_api_binding.h"
-#include "core/module_entry.h"
-#include "core/module_state.h"
+#include "core/module.h"
 #include "fake_quote_library.h"
 #include "provider_fixture.h"
 #include "support/log_writer.h"
@@ -39,11 +38,9 @@ protected:
         control_->initFailuresLeft = 0;
         control_->traceLength = 0;
         std::fill(std::begin(control_->trace), std::end(control_->trace), '\0');
-        InitThread::retryPauseMs = 5;
     }
     void TearDown() override {
-        Finalize();
-        InitThread::retryPauseMs = InitThread::kDefaultRetryPauseMs;
+        module_.Finalize();
         gLogLevel = 0;
         scope_.reset();
     }
@@ -72,15 +69,21 @@ protected:
     std::string folder_, logFile_;
     std::unique_ptr<RelocatedEnv> env_;
     std::unique_ptr<ScopedEnv> scope_;
+    // A failing InitApi is tried again after 5 ms.
+    Module module_{[] {
+        ProviderOptions options;
+        options.initRetryPauseMs = 5;
+        return options;
+    }()};
     FakeApiControl *control_ = nullptr;
 };
 
 TEST_F(LifecycleTest, ConstructsOnceAndHandsTheXmlArgumentToInitApiAsPassed) {
     Use("full");
     int32_t initCallsBefore = control_->initCalls;
-    VsProviderObject *first = GetInstance("", "");
+    VsProviderObject *first = module_.GetInstance("", "");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(GetInstance("other.ini", "other.xml"), first); // later arguments change nothing
+    EXPECT_EQ(module_.GetInstance("other.ini", "other.xml"), first); // later arguments change nothing
     ASSERT_TRUE(WaitForLogLine("调用InitApi成功，退出线程"));
     EXPECT_EQ(control_->initCalls - initCallsBefore, 1);
     EXPECT_STREQ(control_->lastConfigName, ""); // not the default XML name
@@ -97,11 +100,11 @@ TEST_F(LifecycleTest, ConstructsOnceAndHandsTheXmlArgumentToInitApiAsPassed) {
 
 TEST_F(LifecycleTest, FinalizeLogsTrafficThenUninitialisesOnceAndAllowsAFreshProvider) {
     Use("full");
-    ASSERT_NE(GetInstance("a.ini", "a.xml"), nullptr);
+    ASSERT_NE(module_.GetInstance("a.ini", "a.xml"), nullptr);
     ASSERT_TRUE(WaitForLogLine("调用InitApi成功，退出线程"));
     int32_t unInitBefore = control_->unInitCalls;
-    EXPECT_EQ(Finalize(), 0);
-    EXPECT_EQ(Finalize(), 0); // no provider: nothing happens
+    EXPECT_EQ(module_.Finalize(), 0);
+    EXPECT_EQ(module_.Finalize(), 0); // no provider: nothing happens
     EXPECT_EQ(control_->unInitCalls - unInitBefore, 1);
     EXPECT_EQ(std::string(control_->trace).substr(1), "SRU"); // after InitApi: sent, received, UnInitApi
     EXPECT_EQ(CountLines("本次api总发送数据流量(单位：字节)：1234567890123"), 1);
@@ -113,7 +116,7 @@ TEST_F(LifecycleTest, FinalizeLogsTrafficThenUninitialisesOnceAndAllowsAFreshPro
 
     // A later call constructs again and starts a new init thread.
     int32_t initBefore = control_->initCalls;
-    ASSERT_NE(GetInstance("b.ini", "b.xml"), nullptr);
+    ASSERT_NE(module_.GetInstance("b.ini", "b.xml"), nullptr);
     ASSERT_TRUE(WaitForLineCount("调用InitApi成功，退出线程", 2));
     EXPECT_EQ(control_->initCalls - initBefore, 1);
     EXPECT_STREQ(control_->lastConfigName, "b.xml");
@@ -123,7 +126,7 @@ TEST_F(LifecycleTest, FailingInitApiIsRetriedWithItsResultLogged) {
     Use("full");
     control_->initFailuresLeft = 2;
     control_->initFailureResult = -5;
-    ASSERT_NE(GetInstance("", "x.xml"), nullptr);
+    ASSERT_NE(module_.GetInstance("", "x.xml"), nullptr);
     ASSERT_TRUE(WaitForLogLine("调用InitApi成功，退出线程"));
     EXPECT_EQ(CountLines("致命错误:InitApi失败!,返回值-5"), 2);
     auto lines = LogTexts(logFile_);
@@ -133,10 +136,10 @@ TEST_F(LifecycleTest, FailingInitApiIsRetriedWithItsResultLogged) {
 TEST_F(LifecycleTest, FinalizeStopsAnInitThreadThatNeverSucceeds) {
     Use("full");
     control_->initFailuresLeft = 1 << 30;
-    ASSERT_NE(GetInstance("", "x.xml"), nullptr);
+    ASSERT_NE(module_.GetInstance("", "x.xml"), nullptr);
     ASSERT_TRUE(WaitForLogLine("致命错误:InitApi失败!,返回值-5"));
     int32_t calls = control_->initCalls;
-    Finalize(); // joins the thread: no InitApi call after it returns
+    module_.Finalize(); // joins the thread: no InitApi call after it returns
     int32_t after = control_->initCalls;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(control_->initCalls.load(), after);
@@ -163,7 +166,7 @@ protected:
 TEST_F(ConfiguredLifecycleTest, EmptyXmlNameWritesTheDefaultFileWhileInitApiGetsTheEmptyName) {
     Use("full");
     WriteIni("[log_content]\r\nLogLevel=3\r\n");
-    ASSERT_NE(GetInstance("", ""), nullptr);
+    ASSERT_NE(module_.GetInstance("", ""), nullptr);
     ASSERT_TRUE(WaitForLogLine("调用InitApi成功，退出线程"));
     EXPECT_STREQ(control_->lastConfigName, "");
     std::string xml = testing::ReadFileBytes(folder_ + "NEWHQSERVER.xml");
@@ -175,7 +178,7 @@ TEST_F(ConfiguredLifecycleTest, CheckL2InfoHoldsInitApiUntilTheAccountIsHandedOv
     Use("full");
     WriteIni("[InfoServer]\r\nCheckL2Info=1\r\n");
     int32_t before = control_->initCalls;
-    VsProviderObject *object = GetInstance("", "");
+    VsProviderObject *object = module_.GetInstance("", "");
     ASSERT_NE(object, nullptr);
     ASSERT_TRUE(WaitForLogLine("创建线程开始调用InitApi"));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -190,7 +193,7 @@ TEST_F(ConfiguredLifecycleTest, CheckL2InfoHoldsInitApiUntilTheAccountIsHandedOv
 TEST_F(ConfiguredLifecycleTest, NewServerModeDoesNotWaitForTheAccount) {
     Use("full");
     WriteIni("[InfoServer]\r\nCheckL2Info=1\r\nUseUHQ=1\r\n");
-    VsProviderObject *object = GetInstance("", "");
+    VsProviderObject *object = module_.GetInstance("", "");
     ASSERT_NE(object, nullptr);
     ASSERT_TRUE(WaitForLogLine("调用InitApi成功，退出线程"));
     EXPECT_EQ(object->table->SetL2Account(object, "user", "pass"), -1); // refused in this mode
@@ -203,35 +206,35 @@ TEST_F(LifecycleTest, MissingLibraryShowsBothDialogsAndGivesNoProvider) {
     ASSERT_TRUE(testing::MakeFolder(empty));
     RelocatedEnv bare(empty);
     ScopedEnv scope(&bare);
-    EXPECT_EQ(GetInstance("", ""), nullptr);
+    EXPECT_EQ(module_.GetInstance("", ""), nullptr);
     auto dialogs = bare.Dialogs();
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[0].rfind("加载veloapi.dll失败，错误号", 0), 0u);
     EXPECT_GT(dialogs[0].size(), std::string("加载veloapi.dll失败，错误号").size()); // the error number follows
     EXPECT_EQ(dialogs[1], "加载InitApi接口失败Operation aborted");
-    EXPECT_EQ(gVelohq, nullptr);
-    EXPECT_EQ(GetInstance("", ""), nullptr); // the next call tries again
+    EXPECT_EQ(module_.Current(), nullptr);
+    EXPECT_EQ(module_.GetInstance("", ""), nullptr); // the next call tries again
     EXPECT_EQ(bare.Dialogs().size(), 4u);
 }
 
 TEST_F(LifecycleTest, MissingInitApiIsShownAndConstructionGoesOn) {
     Use("no_initapi");
-    VsProviderObject *object = GetInstance("", "");
+    VsProviderObject *object = module_.GetInstance("", "");
     ASSERT_NE(object, nullptr);
     auto dialogs = env_->Dialogs();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0], "加载InitApi接口失败Operation aborted");
     EXPECT_TRUE(WaitForLogLine("创建线程开始调用InitApi"));
-    EXPECT_EQ(Finalize(), 0);
+    EXPECT_EQ(module_.Finalize(), 0);
 }
 
 TEST_F(LifecycleTest, MissingOtherFunctionGivesNullSilentlyAndTriesAgain) {
     Use("no_getstockinfo");
-    EXPECT_EQ(GetInstance("", ""), nullptr);
+    EXPECT_EQ(module_.GetInstance("", ""), nullptr);
     EXPECT_TRUE(env_->Dialogs().empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(LogTexts(logFile_).empty()); // no init thread, no shutdown lines
-    EXPECT_EQ(GetInstance("", ""), nullptr);
+    EXPECT_EQ(module_.GetInstance("", ""), nullptr);
     EXPECT_EQ(control_->initCalls.load(), 0);
 }
 

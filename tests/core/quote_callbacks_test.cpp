@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "api/quote_api_loader.h"
-#include "core/module_entry.h"
-#include "core/module_state.h"
+#include "core/module.h"
 #include "core/provider.h"
 #include "fake_quote_api.h"
 #include "market/market_index.h"
@@ -41,7 +40,7 @@ private:
 };
 
 TEST(QuoteCallbacksTest, WithoutAProviderTheyDoNothing) {
-    ASSERT_EQ(gCallbackTarget.load(), nullptr);
+    ASSERT_EQ(CallbackTarget(), nullptr);
     int32_t kind = 3;
     EXPECT_EQ(OnConnectStatus(0x101, 1, 6), 0);
     EXPECT_EQ(OnQuotePush(1, nullptr, 1, &kind, 0), 0);
@@ -50,11 +49,13 @@ TEST(QuoteCallbacksTest, WithoutAProviderTheyDoNothing) {
 TEST(QuoteCallbacksTest, TheyReachTheProviderUntilItIsDestroyed) {
     testing::FakeQuoteApi fake;
     QuoteApiFunctions functions = fake.Functions();
-    OverrideQuoteApiForTesting(&functions);
+    ProviderOptions options;
+    options.quoteApi = &functions;
+    Module module(options);
     PostRecordingEnv env(testing::BinSubfolder({"callbacks_test"}));
     ASSERT_TRUE(testing::MakeFolder(env.Folder() + "log"));
     ScopedEnv scope(&env);
-    VsProviderObject *object = GetInstance("", "");
+    VsProviderObject *object = module.GetInstance("", "");
     ASSERT_NE(object, nullptr);
     Provider *provider = Provider::FromHost(object);
     provider->RegisterStatusWindow(77);
@@ -80,10 +81,9 @@ TEST(QuoteCallbacksTest, TheyReachTheProviderUntilItIsDestroyed) {
     EXPECT_EQ(fake.Push(0x101, "600000", 3, &OnQuotePush), 0);
     EXPECT_EQ(record->Quote->Last, 7.66);
 
-    Finalize();
-    EXPECT_EQ(gCallbackTarget.load(), nullptr);
+    module.Finalize();
+    EXPECT_EQ(CallbackTarget(), nullptr);
     EXPECT_EQ(OnConnectStatus(0x101, 1, -1), 0); // after UnInitApi nothing reaches a provider
-    OverrideQuoteApiForTesting(nullptr);
 }
 
 } // namespace

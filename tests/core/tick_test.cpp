@@ -1,8 +1,7 @@
 // The one-second tick: Stock Connect volatility bands expire after their window's end.
 #include <gtest/gtest.h>
 
-#include "core/module_entry.h"
-#include "core/module_state.h"
+#include "core/module.h"
 #include "core/provider.h"
 #include "provider_fixture.h"
 #include "store/data_index.h"
@@ -23,12 +22,12 @@ protected:
     void SetUp() override {
         env_ = std::make_unique<testing::RelocatedEnv>(testing::BinSubfolder({"fakeapi", "full"}));
         scope_ = std::make_unique<ScopedEnv>(env_.get());
-        object_ = GetInstance("", "");
+        object_ = module_.GetInstance("", "");
         ASSERT_NE(object_, nullptr);
         provider_ = Provider::FromHost(object_);
     }
     void TearDown() override {
-        Finalize();
+        module_.Finalize();
         scope_.reset();
     }
     TDataIndex *Plant(const std::string &code, double up, double down) {
@@ -39,12 +38,13 @@ protected:
         return record;
     }
     void Activate(const std::string &key, int32_t end) {
-        std::lock_guard<std::mutex> lock(gVcmExpiry.Lock());
-        gVcmExpiry.ActivateLocked(key, end);
+        std::lock_guard<std::mutex> lock(module_.State().vcmExpiry.Lock());
+        module_.State().vcmExpiry.ActivateLocked(key, end);
     }
 
     std::unique_ptr<testing::RelocatedEnv> env_;
     std::unique_ptr<ScopedEnv> scope_;
+    Module module_;
     VsProviderObject *object_ = nullptr;
     Provider *provider_ = nullptr;
 };
@@ -56,26 +56,26 @@ TEST_F(TickTest, BandExpiresOnTheFirstTickAfterItsEndSecond) {
 
     env_->SetNow(2026, 12, 22, 10, 15, 0); // at the end second: still active
     provider_->Tick(100);
-    EXPECT_EQ(gVcmExpiry.Entry("I|00700").Active, 1);
+    EXPECT_EQ(module_.State().vcmExpiry.Entry("I|00700").Active, 1);
     EXPECT_EQ(record->PriceInfo->UpLimitPrice, 320.5);
 
     env_->SetNow(2026, 12, 22, 10, 15, 1);
     provider_->Tick(99); // another timer: nothing
-    EXPECT_EQ(gVcmExpiry.Entry("I|00700").Active, 1);
+    EXPECT_EQ(module_.State().vcmExpiry.Entry("I|00700").Active, 1);
     provider_->Tick(100);
-    EXPECT_EQ(gVcmExpiry.Entry("I|00700").Active, 0);
+    EXPECT_EQ(module_.State().vcmExpiry.Entry("I|00700").Active, 0);
     EXPECT_EQ(record->PriceInfo->UpLimitPrice, 0.0);
     EXPECT_EQ(record->PriceInfo->DownLimitPrice, 0.0);
-    EXPECT_EQ(gVcmExpiry.Entry("I|09999").Active, 0); // only marked inactive
-    EXPECT_EQ(gVcmExpiry.Count(), 2);                  // entries are never removed
+    EXPECT_EQ(module_.State().vcmExpiry.Entry("I|09999").Active, 0); // only marked inactive
+    EXPECT_EQ(module_.State().vcmExpiry.Count(), 2);                  // entries are never removed
 
     // An inactive entry leaves later prices alone; a new band re-activates it.
     record->PriceInfo->UpLimitPrice = 330;
     provider_->Tick(100);
     EXPECT_EQ(record->PriceInfo->UpLimitPrice, 330.0);
     Activate("I|00700", 102000);
-    EXPECT_EQ(gVcmExpiry.Entry("I|00700").EndTime, 102000);
-    EXPECT_EQ(gVcmExpiry.Entry("I|00700").Active, 1);
+    EXPECT_EQ(module_.State().vcmExpiry.Entry("I|00700").EndTime, 102000);
+    EXPECT_EQ(module_.State().vcmExpiry.Entry("I|00700").Active, 1);
 }
 
 // Runs the calling thread's message loop for a while, as a host does.
@@ -98,14 +98,14 @@ TEST_F(TickTest, TheTimerRunsTheTickFromTheHostsMessageLoop) {
     env_->SetNow(2026, 12, 22, 11, 0, 0);
     Activate("I|00005", 105959);
     PumpFor(1600);
-    EXPECT_EQ(gVcmExpiry.Entry("I|00005").Active, 0);
+    EXPECT_EQ(module_.State().vcmExpiry.Entry("I|00005").Active, 0);
     EXPECT_EQ(record->PriceInfo->UpLimitPrice, 0.0);
 }
 
 TEST_F(TickTest, FinalizeFreesTheBandEntries) {
     Activate("I|00700", 101500);
-    Finalize();
-    EXPECT_EQ(gVcmExpiry.Count(), 0);
+    module_.Finalize();
+    EXPECT_EQ(module_.State().vcmExpiry.Count(), 0);
 }
 
 } // namespace

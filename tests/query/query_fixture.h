@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "api/quote_api_loader.h"
-#include "core/module_entry.h"
+#include "core/module.h"
 #include "core/provider.h"
 #include "fake_quote_api.h"
 #include "market/market_index.h"
@@ -58,10 +58,12 @@ protected:
         logFile_ = folder_ + "log" + env_->PathSeparator() + "log20261222.log";
         testing::RemoveFile(logFile_);
         functions_ = fake_.Functions();
-        OverrideQuoteApiForTesting(&functions_);
+        ProviderOptions options;
+        options.quoteApi = &functions_;
+        module_ = std::make_unique<Module>(options);
         gFirstMarketCheck = false;
         live_ = FakeQuoteApi::LiveObjects();
-        object_ = GetInstance("", "");
+        object_ = module_->GetInstance("", "");
         ASSERT_NE(object_, nullptr);
         provider_ = Provider::FromHost(object_);
         provider_->SetMsgSink(&sink_);
@@ -90,8 +92,7 @@ protected:
         fake_.SetInstrument(b);
     }
     void TearDown() override {
-        Finalize();
-        OverrideQuoteApiForTesting(nullptr);
+        module_.reset();
         EXPECT_EQ(FakeQuoteApi::LiveObjects(), live_) << "every quote API object is released once";
         gLogLevel = 0;
         scope_.reset();
@@ -109,6 +110,7 @@ protected:
 
     FakeQuoteApi fake_;
     QuoteApiFunctions functions_;
+    std::unique_ptr<Module> module_;
     std::string folder_, logFile_;
     std::unique_ptr<testing::RelocatedEnv> env_;
     std::unique_ptr<ScopedEnv> scope_;

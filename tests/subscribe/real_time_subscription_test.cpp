@@ -217,7 +217,7 @@ int32_t VA_CALL WatchedSubStock(int32_t op, int32_t type, int32_t type2, const c
 
 TEST_F(RealTimeSubscriptionTest, RecordIsFiledBeforeTheQuoteApiIsAsked) {
     // A provider whose quote API checks the store whenever it is asked about a code.
-    Finalize();
+    module_->Finalize();
     gRealGetStockInfo = functions_.GetStockInfo;
     gRealSubStock = functions_.SubStock;
     functions_.GetStockInfo = &WatchedGetStockInfo;
@@ -232,7 +232,7 @@ TEST_F(RealTimeSubscriptionTest, RecordIsFiledBeforeTheQuoteApiIsAsked) {
 }
 
 TEST_F(RealTimeSubscriptionTest, FailedRecordPreparationSkipsTheRestOfThatCode) {
-    gRecordPreparationFailuresForTesting = 1;
+    testing::PreparationFailures() = 1;
     EXPECT_EQ(Subscibe("1,600000|1,600001|", 600001, 7, 1), -1);
     EXPECT_TRUE(LogHas("On Subscribereal:std::bad_alloc"));
     EXPECT_EQ(sink_.Texts(), std::vector<std::string>{"std::bad_alloc"});
@@ -243,7 +243,7 @@ TEST_F(RealTimeSubscriptionTest, FailedRecordPreparationSkipsTheRestOfThatCode) 
     EXPECT_TRUE(env_->Posted().empty());
 
     // subscribeex reports the code and goes on with the next one.
-    gRecordPreparationFailuresForTesting = 1;
+    testing::PreparationFailures() = 1;
     EXPECT_EQ(SubscribeEx("1|", "600000|600001|", "600001|"), 0);
     EXPECT_TRUE(LogHas("[subscribeex]订阅市场出错!错误信息: 1|600000|600001 std::bad_alloc"));
     ASSERT_EQ(Calls().size(), 1u);

@@ -87,13 +87,13 @@ TEST_F(ResubscriptionTest, NoKeysWritesOnlyTheOpeningLine) {
 
 TEST_F(ResubscriptionTest, MissingRecordIsCreatedAndFailedPreparationSkipsItsKey) {
     // A first subscription whose record could not be prepared leaves its key behind.
-    gRecordPreparationFailuresForTesting = 1;
+    testing::PreparationFailures() = 1;
     Subscibe("1,600000|", 600001);
     ASSERT_EQ(Real("1|600000"), nullptr);
     Subscibe("2,000001|", 600001);
     fake_.ClearCalls();
 
-    gRecordPreparationFailuresForTesting = 1; // the first key's renewal fails
+    testing::PreparationFailures() = 1; // the first key's renewal fails
     provider_->Resubscribe();
     EXPECT_TRUE(LogHas("重订阅出错:std::bad_alloc"));
     EXPECT_EQ(Renewals(), std::vector<std::string>{"258:000001:3,5,"}) << "the other key is still renewed";

@@ -1,12 +1,13 @@
 #include "subscription_fixture.h"
 
 #include <algorithm>
+#include <new>
 #include <chrono>
 #include <thread>
 #include <stdexcept>
 
 #include "api/quote_api_loader.h"
-#include "core/module_entry.h"
+#include "core/module.h"
 #include "market/market_index.h"
 #include "subscribe/record_preparation.h"
 #include "support/log_writer.h"
@@ -66,6 +67,17 @@ void MessageSink::Clear() {
     texts_.clear();
 }
 
+std::atomic<int> &PreparationFailures() {
+    static std::atomic<int> failures{0};
+    return failures;
+}
+
+PreparedRecord FailingRecordPreparation(QuoteStore &stores, int32_t function, char market, const std::string &code,
+                                        int32_t apiMarketType, uint8_t newOutputMode) {
+    if (PreparationFailures().load() > 0 && PreparationFailures().fetch_sub(1) > 0) throw std::bad_alloc();
+    return FindOrPrepareRecord(stores, function, market, code, apiMarketType, newOutputMode);
+}
+
 void SubscriptionTest::SetUp() {
     folder_ = BinSubfolder({"subscribe_tests"});
     ASSERT_TRUE(MakeFolder(folder_ + "log"));
@@ -75,10 +87,13 @@ void SubscriptionTest::SetUp() {
     logFile_ = folder_ + "log" + env_->PathSeparator() + "log20261222.log";
     RemoveFile(logFile_);
     functions_ = fake_.Functions();
-    OverrideQuoteApiForTesting(&functions_);
+    ProviderOptions options;
+    options.quoteApi = &functions_;
+    options.prepareRecord = &FailingRecordPreparation;
+    module_ = std::make_unique<Module>(options);
     gFirstMarketCheck = false;
     gUseNewNEEQZS = false;
-    object_ = GetInstance("", "");
+    object_ = module_->GetInstance("", "");
     ASSERT_NE(object_, nullptr);
     provider_ = Provider::FromHost(object_);
     provider_->SetMsgSink(&sink_);
@@ -91,8 +106,8 @@ void SubscriptionTest::SetUp() {
 }
 
 void SubscriptionTest::Rebuild() {
-    Finalize();
-    object_ = GetInstance("", "");
+    module_->Finalize();
+    object_ = module_->GetInstance("", "");
     ASSERT_NE(object_, nullptr);
     provider_ = Provider::FromHost(object_);
     provider_->SetMsgSink(&sink_);
@@ -100,12 +115,11 @@ void SubscriptionTest::Rebuild() {
 }
 
 void SubscriptionTest::TearDown() {
-    Finalize();
-    OverrideQuoteApiForTesting(nullptr);
+    module_.reset();
     gLogLevel = 0;
     gUseNewNEEQZS = false;
     gFirstMarketCheck = false;
-    gRecordPreparationFailuresForTesting = 0;
+    PreparationFailures() = 0;
     scope_.reset();
     EXPECT_EQ(FakeQuoteApi::LiveObjects(), 0) << "every quote API object is released once";
 }

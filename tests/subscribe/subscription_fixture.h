@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/module_entry.h"
+#include "core/module.h"
 #include "core/provider.h"
 #include "fake_quote_api.h"
 #include "provider_fixture.h"
@@ -64,6 +64,12 @@ private:
     std::vector<std::string> texts_;
 };
 
+// The record preparations still to fail (as if memory had run out) in the provider that
+// SubscriptionTest builds.
+std::atomic<int> &PreparationFailures();
+PreparedRecord FailingRecordPreparation(QuoteStore &stores, int32_t function, char market, const std::string &code,
+                                        int32_t apiMarketType, uint8_t newOutputMode);
+
 class SubscriptionTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -101,6 +107,9 @@ protected:
 
     FakeQuoteApi fake_;
     QuoteApiFunctions functions_;
+    // The module the provider is built in: the fake quote API, and record preparations
+    // that fail on request (PreparationFailures).
+    std::unique_ptr<Module> module_;
     std::string folder_, logFile_;
     std::unique_ptr<RecordingEnv> env_;
     std::unique_ptr<ScopedEnv> scope_;
