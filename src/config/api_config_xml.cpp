@@ -43,8 +43,10 @@ void AddLine(std::string &doc, const std::string &line) {
 }
 
 std::string ServerLine(int blanks, const std::string &address, const std::string &port) {
-    return std::string(static_cast<size_t>(blanks), ' ') + "<svraddr svrip=\"" + address + "\"  svrport=\"" + port +
-           "\"/>";
+    // Escaped like the account: an address that did not resolve stays as the ini wrote it, and a
+    // quote or '&' in it would leave a document that no reader can parse.
+    return std::string(static_cast<size_t>(blanks), ' ') + "<svraddr svrip=\"" + EscapeXmlAttribute(address) +
+           "\"  svrport=\"" + EscapeXmlAttribute(port) + "\"/>";
 }
 
 void AddBlock(std::string &doc, int block, const ApiXmlSettings &s, const ServerGroup &servers, bool futures) {
