@@ -133,7 +133,9 @@ TEST_F(ReconnectChurnTest, EveryRestoreRenewsByTheRuleAndMemoryStaysFlat) {
     std::printf("[ churn ] %d cycles of 1000 codes; resident memory %llu kB at cycle %d, %llu kB at cycle %d\n",
                 kCycles, static_cast<unsigned long long>(rssAtTenth / 1024), kCycles / 10,
                 static_cast<unsigned long long>(rssAtEnd / 1024), kCycles);
-    if (!VS_SANITIZED) EXPECT_LT(static_cast<double>(rssAtEnd), rssAtTenth * 1.01) << "resident memory grew by 1% or more";
+    if (!VS_SANITIZED) {
+        EXPECT_LT(static_cast<double>(rssAtEnd), rssAtTenth * 1.01) << "resident memory grew by 1% or more";
+    }
 
     // The last push of every code, then a notification of each code with a window.
     Drain();
