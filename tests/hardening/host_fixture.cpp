@@ -65,6 +65,15 @@ void HostTest::SetUpTestSuite() {
     module_ = new velohost::HostModule;
     std::string error;
     ASSERT_TRUE(module_->Load(&error)) << error;
+    // The provider loads the stand-in by the same path and gets this same library.
+#ifdef _WIN32
+    HMODULE api = LoadLibraryA((Folder() + "veloapi.dll").c_str());
+    bool loaded = api && sim_.Load([&](const char *name) { return reinterpret_cast<void *>(GetProcAddress(api, name)); });
+#else
+    void *api = dlopen((Folder() + "libveloapi.so").c_str(), RTLD_NOW);
+    bool loaded = api && sim_.Load([&](const char *name) { return dlsym(api, name); });
+#endif
+    ASSERT_TRUE(loaded) << "the stand-in's controls";
 }
 
 void HostTest::SetUp() {
@@ -82,24 +91,18 @@ VsProviderObject *HostTest::Start(const HostConfig &config) {
                       "[FutureServer]\r\nserverIP=127.0.0.1\r\nserverPort=7710\r\n" +
                       config.extra;
     WriteFile(Folder() + "data_svr.ini", ini);
-    WriteFile(Folder() + "bakdata.ini", ini);
-    std::remove((Folder() + "NEWHQSERVER.xml").c_str());
+    if (config.backupIni != "-") WriteFile(Folder() + "bakdata.ini", config.backupIni.empty() ? ini : config.backupIni);
+    if (!config.keepXml) std::remove((Folder() + "NEWHQSERVER.xml").c_str());
     std::remove(LogPath().c_str());
+    sim_.ResetControls();
+    sim_.SetPushRate(0);
+    if (config.beforeConstruction) config.beforeConstruction();
     provider_ = module_->GetInstance("", "");
     if (!provider_) return nullptr;
     table_ = provider_->table;
-#ifdef _WIN32
-    HMODULE api = GetModuleHandleA("veloapi.dll");
-    bool loaded = api && sim_.Load([&](const char *name) { return reinterpret_cast<void *>(GetProcAddress(api, name)); });
-#else
-    void *api = dlopen((Folder() + "libveloapi.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    bool loaded = api && sim_.Load([&](const char *name) { return dlsym(api, name); });
-#endif
-    EXPECT_TRUE(loaded) << "the stand-in's controls";
-    if (!loaded) return nullptr;
-    sim_.SetPushRate(0);
     table_->SetMsgSink(provider_, &sink_);
     table_->RegisterStatusWindow(provider_, statusWindow_);
+    if (!config.waitForConnection) return provider_;
     for (int i = 0; i < 400 && !__atomic_load_n(&provider_->FConnected, __ATOMIC_ACQUIRE); ++i) {
         velohost::HostMessage m;
         module_->Pump(&m, 25);
@@ -113,7 +116,7 @@ void HostTest::Stop() {
     if (provider_) {
         table_->SetMsgSink(provider_, nullptr);
         module_->Finalize();
-        if (sim_.ResetControls) sim_.ResetControls();
+        sim_.ResetControls();
     }
     provider_ = nullptr;
     velohost::HostMessage m;

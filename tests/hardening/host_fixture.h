@@ -38,11 +38,16 @@ struct HostConfig {
     std::string apiUser = "hx";
     std::string apiPassword = "hx";
     std::string extra; // further ini lines (sections included), CR LF ended
+    std::string backupIni; // the backup ini's bytes when they differ from the server ini's; "-": left as it is
+    bool keepXml = false;  // leave the XML file as it is instead of removing it
+    std::function<void()> beforeConstruction; // e.g. failures the stand-in is to answer
+    bool waitForConnection = true;
 };
 
 class HostTest : public ::testing::Test {
 public:
     static std::string Folder();
+    static void WriteFile(const std::string &path, const std::string &bytes);
 
 protected:
     static void SetUpTestSuite();
@@ -51,7 +56,8 @@ protected:
 
     // Writes the server and backup ini, removes the XML file (so it is written anew for
     // this configuration) and today's log, constructs the provider, hands it the sink and
-    // waits until every market is connected. Pushes then come only on demand.
+    // waits until every market is connected. Pushes then come only on demand. The
+    // stand-in is loaded (and its controls resolved) before the first construction.
     VsProviderObject *Start(const HostConfig &config = HostConfig());
     void Stop();
     // Pumps until a message matches (true) or the time runs out (false); without a match
@@ -64,7 +70,6 @@ protected:
     static std::string LogFolder();
     static std::string LogPath();
     static std::string ReadFile(const std::string &path);
-    static void WriteFile(const std::string &path, const std::string &bytes);
     // The module's two exports, by name, as the host resolves them.
     static VsGetInstanceFn ExportGetInstance();
     static VsFinalizeFn ExportFinalize();
