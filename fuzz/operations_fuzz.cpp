@@ -1,5 +1,6 @@
 // The 25 operations of the host's table, called with random texts, characters, kinds,
-// windows and lists against the quote API stand-in, in one provider that lives across
+// windows and lists against the quote API stand-in (which pushes, flaps its connections
+// and drops objects at random when an input says so), in one provider that lives across
 // inputs (renewed now and then so memory stays bounded). Every host buffer has guard
 // bytes on both sides; every list the provider fills must hold valid blocks.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -164,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     VsProviderObject *o = g_provider;
     const VsProviderTable *t = o->table;
     Texts tx;
-    const int op = in.ConsumeIntegralInRange<int>(0, 26);
+    const int op = in.ConsumeIntegralInRange<int>(0, 27);
     const char market = in.ConsumeIntegral<char>();
     const uint8_t kind = in.ConsumeIntegralInRange<uint8_t>(0, 3);
     const uint32_t window = in.ConsumeBool() ? 0 : in.ConsumeIntegral<uint32_t>();
@@ -226,6 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     case 24: t->SetL2Account(o, tx.Next(in), tx.Next(in)); break;
     case 25: g_sim.PushRoundNow(); break;
+    case 26: // the quote API starts or stops answering no object now and then
+        g_sim.DropObjectsAtRandom(static_cast<uint32_t>(number), in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<int32_t>(1, 500));
+        break;
     default: // connections break and come back: renewals with whatever was subscribed
         g_sim.BreakMarket(VA_SIM_ALL_MARKETS);
         g_sim.RestoreMarket(VA_SIM_ALL_MARKETS);
