@@ -65,7 +65,8 @@ TEST_F(BoundaryPendingInputTest, DISABLED_BatchAndTimeSharingOperationsTakeBadIn
         // 11 GetMinuteList, 13 GetAuxList(market, code): a store list or no object
         {"GetMinuteList subscribed code", 11, [&](P &p) { return std::vector<uintptr_t>{M('1'), p.Text("600000")}; }, 0, 0, "", -1, kAnyObject},
         {"GetMinuteList null code", 11, [&](P &p) { return std::vector<uintptr_t>{M('1'), 0}; }, 0, 0, "", -1, kNoObject},
-        {"GetMinuteList 4 KiB code", 11, [&](P &p) { return std::vector<uintptr_t>{M('1'), p.Text(k4)}; }, 0, 0, "", -1, kNoObject},
+        {"GetMinuteList 4 KiB code (its record made by GetMinuteData above)", 11, [&](P &p) { return std::vector<uintptr_t>{M('1'), p.Text(k4)}; }, 0, 0, "", -1, kAnyObject},
+        {"GetMinuteList code never asked for", 11, [&](P &p) { return std::vector<uintptr_t>{M('2'), p.Text(c100)}; }, 0, 0, "", -1, kNoObject},
         {"GetMinuteList high bytes", 11, [&](P &p) { return std::vector<uintptr_t>{M('\xff'), p.Text(hi)}; }, 0, 0, "", -1, kNoObject},
         {"GetAuxList subscribed code", 13, [&](P &p) { return std::vector<uintptr_t>{M('1'), p.Text("600000")}; }, 0, 0, "", -1, kAnyObject},
         {"GetAuxList null code", 13, [&](P &p) { return std::vector<uintptr_t>{M('1'), 0}; }, 0, 0, "", -1, kNoObject},
