@@ -45,8 +45,7 @@ void AddLine(std::string &doc, const std::string &line) {
 }
 
 std::string ServerLine(int blanks, const std::string &address, const std::string &port) {
-    // Escaped like the account: an address that did not resolve stays as the ini wrote it, and a
-    // quote or '&' in it would leave a document that no reader can parse.
+    // Escaped like user and password: a '"' or '&' in the ini must not break the document.
     return std::string(static_cast<size_t>(blanks), ' ') + "<svraddr svrip=\"" + EscapeXmlAttribute(address) +
            "\"  svrport=\"" + EscapeXmlAttribute(port) + "\"/>";
 }
