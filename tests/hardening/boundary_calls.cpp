@@ -94,10 +94,27 @@ std::string BoundaryTest::Text4K() { return "1," + std::string(4094, '6'); }
 
 std::string BoundaryTest::Code100() { return std::string(100, '6'); }
 
+namespace {
+size_t LineCount(const std::string &bytes) {
+    size_t n = 0;
+    for (char c : bytes) n += c == '\n';
+    return n;
+}
+// The operations whose work writes no log line of its own: a bad input gives at most one
+// (a failure's line). The subscriptions and the batch queries log their requests;
+// SetL2Account's login reports come from the quote API's thread.
+bool QuietOperation(int slot) {
+    for (int loud : {0, 5, 14, 15, 16, 21, 22, 24})
+        if (slot == loud) return false;
+    return true;
+}
+} // namespace
+
 void BoundaryTest::RunRows(const std::vector<BoundaryRow> &rows) {
     for (const BoundaryRow &row : rows) {
         SCOPED_TRACE(row.name);
         sink_.Clear();
+        const size_t linesBefore = LineCount(ReadFile(LogPath()));
         CallParts parts;
         std::vector<uintptr_t> args = row.args(parts);
         int32_t imbalance = -1;
@@ -114,6 +131,10 @@ void BoundaryTest::RunRows(const std::vector<BoundaryRow> &rows) {
         if (row.messages > 0 && !texts.empty()) EXPECT_EQ(texts[0].rfind(row.messagePrefix, 0), 0u) << texts[0];
         if (row.blocks >= 0) EXPECT_EQ(parts.BlocksAppended(), row.blocks);
         for (const std::string &failure : parts.Check()) ADD_FAILURE() << failure;
+        if (QuietOperation(row.slot)) {
+            const std::string log = ReadFile(LogPath());
+            EXPECT_LE(LineCount(log) - linesBefore, 1u) << "log lines, the last: " << log.substr(log.size() > 400 ? log.size() - 400 : 0);
+        }
         // Whatever the call posted is handled, as the host's loop would.
         Drain();
     }

@@ -157,14 +157,15 @@ TEST_F(BoundaryInputTest, EveryOperationTakesBadInputWithItsDefinedResult) {
         {"GetNeeqQuote 4 KiB code", 23, [&](P &p) { return std::vector<uintptr_t>{M('9'), p.Text(k4), p.Record(600)}; }, -1},
         {"GetNeeqQuote other market", 23, [&](P &p) { return std::vector<uintptr_t>{M('\x80'), p.Text(hi), p.Record(600)}; }, -1},
         {"GetNeeqQuote null record", 23, [&](P &p) { return std::vector<uintptr_t>{M('9'), p.Text("430002"), p.NoRecord()}; }, -1},
-        // 24 SetL2Account(user, password): texts are cut to the account block
-        {"SetL2Account null texts", 24, [&](P &p) { return std::vector<uintptr_t>{0, 0}; }, 0},
-        {"SetL2Account 4 KiB", 24, [&](P &p) { return std::vector<uintptr_t>{p.Text(k4), p.Text(k4)}; }, 0},
-        {"SetL2Account high bytes", 24, [&](P &p) { return std::vector<uintptr_t>{p.Text(hi), p.Text(hi)}; }, 0},
         // 20 SetMsgSink: no receiver, then a failure is only logged
         {"SetMsgSink none", 20, [&](P &p) { return std::vector<uintptr_t>{0}; }, 0, 0, "", -1, kNone},
         {"GetPrice null record without a receiver", 3, [&](P &p) { return std::vector<uintptr_t>{M('1'), p.Text("600000"), p.NoRecord(), 1}; }, -1},
         {"SetMsgSink again", 20, [&](P &p) { return std::vector<uintptr_t>{reinterpret_cast<uintptr_t>(&sink_)}; }, 0, 0, "", -1, kNone},
+        // 24 SetL2Account(user, password): texts are cut to the account block. Last: the stand-in
+        // answers a Level-2 account with login reports on its own thread, logged meanwhile.
+        {"SetL2Account null texts", 24, [&](P &p) { return std::vector<uintptr_t>{0, 0}; }, 0},
+        {"SetL2Account 4 KiB", 24, [&](P &p) { return std::vector<uintptr_t>{p.Text(k4), p.Text(k4)}; }, 0},
+        {"SetL2Account high bytes", 24, [&](P &p) { return std::vector<uintptr_t>{p.Text(hi), p.Text(hi)}; }, 0},
     };
     RunRows(rows);
     // The provider still serves: a plain query answers from the store.
