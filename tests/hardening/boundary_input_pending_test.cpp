@@ -1,7 +1,6 @@
 // Bad input at the host boundary for the batch and time-sharing operations and the
 // time-sharing and rise/fall-speed subscriptions: the same table as
-// boundary_input_test.cpp, for the operations that are still being built.
-// DISABLED_ until they land; enable it by removing the prefix.
+// boundary_input_test.cpp, for the operations that were built last.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -29,7 +28,7 @@ protected:
     }
 };
 
-TEST_F(BoundaryPendingInputTest, DISABLED_BatchAndTimeSharingOperationsTakeBadInputWithTheirDefinedResult) {
+TEST_F(BoundaryPendingInputTest, BatchAndTimeSharingOperationsTakeBadInputWithTheirDefinedResult) {
     const uint32_t w = quoteWindow_;
     const std::string k4 = Text4K(), hi = HighBytes(), c100 = Code100();
     using P = CallParts;
