@@ -1,7 +1,9 @@
-// Reconnect churn: 1,000 codes of seven market types subscribed for real-time quotes,
-// the stand-in breaking every market and bringing them back one by one, again and again.
+// Reconnect churn: 1,000 codes of seven market types subscribed for real-time quotes (a
+// hundred also for time-sharing) and fifty codes only for time-sharing, the stand-in
+// breaking every market and bringing them back one by one, again and again.
 // Each restore renews exactly what the renewal rule says (the reporting market's keys
-// while others are still down, every key once when the last group is back), resident
+// while others are still down, every key once when the last group is back, never a
+// time-sharing-only code), resident
 // memory stays flat, and afterwards every code with a window in output mode 0 or 1 is
 // notified after its last push.
 #include <gtest/gtest.h>
@@ -100,9 +102,13 @@ TEST_F(ReconnectChurnTest, EveryRestoreRenewsByTheRuleAndMemoryStaysFlat) {
         Drain();
     }
     ASSERT_EQ(keys, 1000);
-    // Time-sharing subscriptions (600002) of some of these codes, and codes subscribed
-    // only for time-sharing, join here once that path is built: the renewal must leave
-    // the time-sharing-only codes out.
+    // Time-sharing too: a hundred of the Shanghai codes, and fifty Shenzhen codes only for
+    // time-sharing, which have no real-time key and are never renewed.
+    std::string minutes;
+    for (int i = 0; i < 100; ++i) minutes += "1," + Code(kGroups[0], i) + "|";
+    for (int i = 0; i < 50; ++i) minutes += "2," + Code(Group{'2', "%06d", 3001, 50, 0x102, 600002, 0}, i) + "|";
+    ASSERT_EQ(table_->subscibe(provider_, minutes.c_str(), 600002, 0, 1, windows[1]), 0);
+    Drain();
 
     uint64_t rssAtTenth = 0, rssAtEnd = 0;
     int64_t fullRenewals = 0;
