@@ -44,7 +44,8 @@ void InitThread::Run() {
         }
         // With CheckL2Info the first call waits for the Level-2 account, except in the
         // new-server mode, where the account is never handed over.
-        bool waitForAccount = gCheckL2Info.load() && !gApiParamSet.load() &&
+        bool waitForAccount = params_.checkL2Info && params_.checkL2Info->load() &&
+                              !(params_.accountSet && params_.accountSet->load()) &&
                               !(params_.newServerMode && params_.newServerMode->load());
         if (waitForAccount) {
             if (!Wait(1)) return;

@@ -21,6 +21,8 @@ public:
         veloapi::InitApiFn initApi;   // null when the library has no InitApi
         veloapi::ConnectCallback onStatus;
         const std::atomic<bool> *newServerMode; // FUseUHQ: the account wait does not apply
+        const std::atomic<bool> *checkL2Info;   // the first call waits for the Level-2 account
+        const std::atomic<bool> *accountSet;    // the Level-2 account was handed over
         uint32_t retryPauseMs;        // pause between failed calls
     };
 

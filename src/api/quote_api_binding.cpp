@@ -2,9 +2,6 @@
 
 namespace vs {
 
-std::atomic<bool> gCheckL2Info{false};
-std::atomic<bool> gApiParamSet{false};
-
 const char *QuoteApiLibraryName() {
 #ifdef _WIN32
     return "veloapi.dll";

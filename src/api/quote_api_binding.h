@@ -27,10 +27,6 @@ struct QuoteApiFunctions {
     veloapi::ClearTotalRecebytesFn ClearTotalRecebytes = nullptr;
 };
 
-// gCheckL2Info: InitApi waits for the Level-2 account; gApiParamSet: the account was handed over.
-extern std::atomic<bool> gCheckL2Info;
-extern std::atomic<bool> gApiParamSet;
-
 // The library's file name beside the executable.
 const char *QuoteApiLibraryName();
 

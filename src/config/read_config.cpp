@@ -88,7 +88,7 @@ bool IsBlank(const std::string &text) { return Trim(text).empty(); }
 
 ConfigOutcome ReadConfig(const std::string &folder, const std::string &logFile, const std::string &svrIniArg,
                          const std::string &xmlArg, ConfigNames &names, ProviderSettings &settings,
-                         IniOpener openIni) {
+                         ModuleSwitches &switches, IniOpener openIni) {
     WriteLog(logFile, "读取ini配置文件,生成xml文件", kLogTrace);
     names.svrIniName = IsBlank(svrIniArg) ? kDefaultServerIniName : svrIniArg;
     names.xmlName = IsBlank(xmlArg) ? kDefaultXmlName : xmlArg;
@@ -111,14 +111,14 @@ ConfigOutcome ReadConfig(const std::string &folder, const std::string &logFile, 
 
     ApiXmlSettings xml;
     settings.HGTGetHqFromHK = ReadIniBool(*server, "InfoServer", "HGTGetHqFromHK", false);
-    gCheckL2Info = ReadIniBool(*server, "InfoServer", "CheckL2Info", false);
+    switches.CheckL2Info = ReadIniBool(*server, "InfoServer", "CheckL2Info", false);
     gLogLevel = ReadIniInteger(*server, "log_content", "LogLevel", 0);
     xml.marketFilter = ReadIniInteger(*server, "InfoServer", "CustomInitMaket", 0);
     xml.marketList = server->ReadString("CustomInitMaket", "Market", "");
     xml.user = server->ReadString("APISet", "APIUser", "");
     xml.password = server->ReadString("APISet", "APIPwd", "");
     xml.apiLogLevel = ReadIniInteger(*server, "APISet", "APILogLevel", 7);
-    gUseNewNEEQZS = ReadIniBool(*server, "InfoServer", "UseNewNEEQZS", false);
+    switches.UseNewNEEQZS = ReadIniBool(*server, "InfoServer", "UseNewNEEQZS", false);
     settings.UseUHQ = ReadIniBool(*server, "InfoServer", "UseUHQ", false);
     xml.useUHQ = settings.UseUHQ;
     xml.hgtGetHqFromHK = settings.HGTGetHqFromHK;

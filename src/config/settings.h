@@ -15,8 +15,13 @@ struct ProviderSettings {
     std::atomic<int32_t> SZLevel{0};         // FSZLevel: 0 Level-1, 1 Level-2
 };
 
-// Module-level switch read by the NEEQ market-making subscription; like the log threshold it
-// keeps what an earlier provider of the process read when the configuration is not read.
-extern std::atomic<bool> gUseNewNEEQZS;
+// The module's switches. They outlive one provider: like the log threshold, each keeps
+// what an earlier provider of the process read when a later one does not read the
+// configuration. Read on the quote API's threads while the host's thread may set them.
+struct ModuleSwitches {
+    std::atomic<bool> CheckL2Info{false};  // gCheckL2Info: InitApi waits for the Level-2 account
+    std::atomic<bool> ApiParamSet{false};  // gApiParamSet: the Level-2 account was handed over
+    std::atomic<bool> UseNewNEEQZS{false}; // gUseNewNEEQZS: NEEQ market making subscribes 3, 12
+};
 
 } // namespace vs

@@ -9,6 +9,7 @@
 
 #include "api/init_thread.h"
 #include "api/quote_api_binding.h"
+#include "config/settings.h"
 #include "push/status_windows.h"
 #include "push/vcm_expiry.h"
 #include "subscribe/record_preparation.h"
@@ -25,6 +26,8 @@ struct ModuleState {
     StatusWindowList statusWindows;
     // gVcmExpiry: filled by the VCM push handler, expired by the tick.
     VcmExpiryList vcmExpiry;
+    // gCheckL2Info, gApiParamSet, gUseNewNEEQZS.
+    ModuleSwitches switches;
 };
 
 // How a provider is built. The defaults are the product's; tests pass their own.

@@ -82,11 +82,11 @@ bool Provider::RunConstruction(const std::string &svrIniName, const std::string 
     FXmlName = xmlName;
     facade_.object.FShowMessage = 0;
     settings_.HGTGetHqFromHK = false;
-    gCheckL2Info = false;
+    module_.switches.CheckL2Info = false;
     // 5. The lists are members. 6. The configuration, and the XML file it asks for.
     std::string folder = env().ExecutableFolder();
     ConfigNames names;
-    ReadConfig(folder, FLogFile, FSvrIniName, FXmlName, names, settings_);
+    ReadConfig(folder, FLogFile, FSvrIniName, FXmlName, names, settings_, module_.switches);
     FSvrIniName = names.svrIniName;
     FXmlName = names.xmlName;
     FBakIniName = names.bakIniName;
@@ -100,7 +100,7 @@ bool Provider::RunConstruction(const std::string &svrIniName, const std::string 
     // 9. The market-ready flags. 10. The Level-2 account.
     // (The Level-2 account starts empty with the query service.)
     market_.ClearReadyFlags();
-    gApiParamSet = false;
+    module_.switches.ApiParamSet = false;
     // 11. The init thread, with the second argument exactly as the host passed it.
     SetCallbackTarget(this);
     InitThread::Params params;
@@ -109,6 +109,8 @@ bool Provider::RunConstruction(const std::string &svrIniName, const std::string 
     params.initApi = api_.InitApi;
     params.onStatus = &OnConnectStatus;
     params.newServerMode = &settings_.UseUHQ;
+    params.checkL2Info = &module_.switches.CheckL2Info;
+    params.accountSet = &module_.switches.ApiParamSet;
     params.retryPauseMs = options_.initRetryPauseMs;
     initThread_.Start(std::move(params));
     // 12. The tick, on a hidden window of the constructing (host's) thread.

@@ -173,9 +173,9 @@ private:
     InitThread initThread_;
     SubscriptionService subscriptionService_{subscriptions_, store_,   market_,     api_,
                                              settings_,      FLogFile, messages_, &OnQuotePush,
-                                             options_.prepareRecord};
+                                             options_.prepareRecord, module_.switches};
     QueryService queryService_{store_, market_, api_, settings_, FLogFile, messages_, module_.statusWindows,
-                               initThread_};
+                               module_.switches, initThread_};
     uintptr_t timerWindow_ = 0;
 };
 

@@ -1,6 +1,6 @@
 // What the push path works with: the provider's parts that the quote API callbacks
 // reach. The provider fills it once at construction; the callbacks receive it from the
-// provider that gCallbackTarget names.
+// provider that CallbackTarget names (core/provider.h).
 #pragma once
 
 #include <atomic>

@@ -36,7 +36,7 @@ int32_t QueryService::SetL2Account(const char *user, const char *password) {
         // The password does not outlive the call in this block.
         volatile unsigned char *wipe = block;
         for (size_t i = 0; i < sizeof(block); ++i) wipe[i] = 0;
-        gApiParamSet = true;
+        switches_.ApiParamSet = true;
         initThread_.Wake();
         return 0;
     } catch (...) {

@@ -4,9 +4,9 @@ namespace vs {
 
 QueryService::QueryService(QuoteStore &store, MarketIndex &market, const QuoteApiFunctions &api,
                            ProviderSettings &settings, const std::string &logFile, MessageLog &messages,
-                           StatusWindowList &statusWindows, InitThread &initThread)
+                           StatusWindowList &statusWindows, ModuleSwitches &switches, InitThread &initThread)
     : store_(store), market_(market), api_(api), settings_(settings), FLogFile(logFile), messages_(messages),
-      statusWindows_(statusWindows), initThread_(initThread) {}
+      statusWindows_(statusWindows), switches_(switches), initThread_(initThread) {}
 
 SnapshotContext QueryService::QueryContext() const {
     SnapshotContext ctx;

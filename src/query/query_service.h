@@ -30,7 +30,7 @@ public:
     // initThread is woken when the Level-2 account arrives.
     QueryService(QuoteStore &store, MarketIndex &market, const QuoteApiFunctions &api, ProviderSettings &settings,
                  const std::string &logFile, MessageLog &messages, StatusWindowList &statusWindows,
-                 InitThread &initThread);
+                 ModuleSwitches &switches, InitThread &initThread);
     QueryService(const QueryService &) = delete;
     QueryService &operator=(const QueryService &) = delete;
 
@@ -79,6 +79,7 @@ private:
     const std::string &FLogFile;
     MessageLog &messages_;
     StatusWindowList &statusWindows_;
+    ModuleSwitches &switches_;
     InitThread &initThread_;
     std::string FL2User;
     std::string FL2Password;

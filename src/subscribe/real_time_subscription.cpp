@@ -67,7 +67,7 @@ int32_t SubscriptionService::SubscribeRealCode(const std::string &market, const 
         NotifyRealTimeWindows(record);
 
     if (LogEnabled(kLogTrace)) WriteLog(FLogFile, "代码订阅[" + apiCode + "]", kLogTrace);
-    const SubscriptionKinds kinds = KindsForSubscription(iFunc, apiMarketType);
+    const SubscriptionKinds kinds = KindsForSubscription(iFunc, apiMarketType, switches_.UseNewNEEQZS.load());
     const std::string upperCode = UpperAscii(apiCode);
     api_.SubStock(veloapi::kSubSubscribe, apiMarketType, apiMarketType, upperCode.c_str(), kinds.count, kinds.kinds,
                   pushCallback_, -1);

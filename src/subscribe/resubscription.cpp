@@ -79,7 +79,7 @@ void SubscriptionService::RenewSubscriptions(bool oneMarket, int32_t iExch) {
             if (record.Store == StoreKind::Neeq && LogEnabled(kLogTrace))
                 WriteLog(FLogFile, "代码订阅[" + apiCode + "]", kLogTrace);
             // The kinds of the first subscription, Stock Connect kinds included.
-            const SubscriptionKinds kinds = KindsForSubscription(parts.function, type);
+            const SubscriptionKinds kinds = KindsForSubscription(parts.function, type, switches_.UseNewNEEQZS.load());
             const std::string upperCode = UpperAscii(apiCode);
             api_.SubStock(veloapi::kSubSubscribe, type, type, upperCode.c_str(), kinds.count, kinds.kinds,
                           pushCallback_, -1);

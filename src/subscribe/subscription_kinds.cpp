@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 
-#include "config/settings.h"
 #include "store/quote_store.h"
 
 namespace vs {
@@ -18,8 +17,8 @@ SubscriptionKinds Kinds(std::initializer_list<int32_t> list) {
 }
 } // namespace
 
-SubscriptionKinds KindsForSubscription(int32_t function, int32_t apiMarketType) {
-    if (function == kNeeqFunction) return gUseNewNEEQZS.load() ? Kinds({3, 12}) : Kinds({3, 6, 7});
+SubscriptionKinds KindsForSubscription(int32_t function, int32_t apiMarketType, bool newNeeq) {
+    if (function == kNeeqFunction) return newNeeq ? Kinds({3, 12}) : Kinds({3, 6, 7});
     if (apiMarketType == kShanghaiConnectType) return Kinds({3, 5, 17, 18});
     if (apiMarketType == kShenzhenConnect) return Kinds({3, 5, 19});
     return Kinds({3, 5});

@@ -8,9 +8,11 @@ namespace vs {
 SubscriptionService::SubscriptionService(SubscriptionBook &book, QuoteStore &store, MarketIndex &market,
                                          const QuoteApiFunctions &api, const ProviderSettings &settings,
                                          const std::string &logFile, const MessageLog &messages,
-                                         veloapi::PushCallback pushCallback, RecordPreparer prepareRecord)
+                                         veloapi::PushCallback pushCallback, RecordPreparer prepareRecord,
+                                         const ModuleSwitches &switches)
     : subscriptions_(book), store_(store), market_(market), api_(api), settings_(settings), FLogFile(logFile),
-      messages_(messages), pushCallback_(pushCallback), prepareRecord_(prepareRecord) {}
+      messages_(messages), pushCallback_(pushCallback), prepareRecord_(prepareRecord),
+      switches_(switches) {}
 
 void SubscriptionService::FetchSnapshot(TDataIndex &record, char market, const std::string &code,
                                         const std::string &apiCode, int32_t apiMarketType) {

@@ -28,7 +28,8 @@ public:
     // prepareRecord finds or prepares the store record of a subscribed code.
     SubscriptionService(SubscriptionBook &book, QuoteStore &store, MarketIndex &market, const QuoteApiFunctions &api,
                         const ProviderSettings &settings, const std::string &logFile, const MessageLog &messages,
-                        veloapi::PushCallback pushCallback, RecordPreparer prepareRecord);
+                        veloapi::PushCallback pushCallback, RecordPreparer prepareRecord,
+                        const ModuleSwitches &switches);
     SubscriptionService(const SubscriptionService &) = delete;
     SubscriptionService &operator=(const SubscriptionService &) = delete;
 
@@ -79,6 +80,7 @@ private:
     const MessageLog &messages_;
     const veloapi::PushCallback pushCallback_;
     const RecordPreparer prepareRecord_;
+    const ModuleSwitches &switches_;
 };
 
 } // namespace vs

@@ -21,13 +21,11 @@ protected:
 
     static void ResetSwitches() {
         gLogLevel = 0;
-        gCheckL2Info = false;
-        gUseNewNEEQZS = false;
     }
 
     ConfigOutcome Run(const std::string &svrIniArg = "", const std::string &xmlArg = "",
                       IniOpener openIni = OpenIniFile) {
-        return ReadConfig(folder.Path(), LogPath(), svrIniArg, xmlArg, names, settings, openIni);
+        return ReadConfig(folder.Path(), LogPath(), svrIniArg, xmlArg, names, settings, switches, openIni);
     }
 
     std::string LogPath() const { return folder.File("config.log"); }
@@ -37,6 +35,7 @@ protected:
     ScratchFolder folder;
     ConfigNames names;
     ProviderSettings settings;
+    ModuleSwitches switches;
 };
 
 // The text of a log line as WriteLog writes it, without its time and process prefix.

@@ -34,8 +34,8 @@ TEST_F(ReadConfigTest, SwitchesFromTheServerIni) {
     EXPECT_TRUE(settings.HGTGetHqFromHK);
     EXPECT_TRUE(settings.UseUHQ);
     EXPECT_EQ(settings.SHLevel, 1);
-    EXPECT_TRUE(gCheckL2Info);
-    EXPECT_TRUE(gUseNewNEEQZS);
+    EXPECT_TRUE(switches.CheckL2Info);
+    EXPECT_TRUE(switches.UseNewNEEQZS);
     EXPECT_EQ(gLogLevel, 5);
 
     // Values that are not numbers give the defaults.
@@ -43,7 +43,7 @@ TEST_F(ReadConfigTest, SwitchesFromTheServerIni) {
     ProviderSettings fresh;
     folder.Write("data_svr.ini", "[InfoServer]\r\nHGTGetHqFromHK=yes\r\nUseUHQ=0\r\n[log_content]\r\nLogLevel=3x\r\n"
                                  "[StockServer]\r\nUSEL2=$1\r\n");
-    EXPECT_EQ(ReadConfig(folder.Path(), LogPath(), "", "", names, fresh), ConfigOutcome::kXmlUnchanged);
+    EXPECT_EQ(ReadConfig(folder.Path(), LogPath(), "", "", names, fresh, switches), ConfigOutcome::kXmlUnchanged);
     EXPECT_FALSE(fresh.HGTGetHqFromHK);
     EXPECT_FALSE(fresh.UseUHQ);
     EXPECT_EQ(fresh.SHLevel, 1);
@@ -80,7 +80,7 @@ TEST_F(ReadConfigTest, RemoteClientModeWhenAnIniFileIsMissing) {
         folder.Remove("config.log");
         folder.Write(present, "[InfoServer]\r\nUseUHQ=1\r\nUseNewNEEQZS=1\r\n[log_content]\r\nLogLevel=0\r\n");
         gLogLevel = 3; // what an earlier provider read: kept
-        gUseNewNEEQZS = true;
+        switches.UseNewNEEQZS = true;
         EXPECT_EQ(Run(), ConfigOutcome::kRemoteClient);
         const std::string missing = std::string(present) == "bakdata.ini" ? "data_svr.ini" : "bakdata.ini";
         EXPECT_EQ(Log().find(LogText("读取ini配置文件,生成xml文件")), Log().find(':'));
@@ -88,7 +88,7 @@ TEST_F(ReadConfigTest, RemoteClientModeWhenAnIniFileIsMissing) {
             << missing;
         EXPECT_FALSE(settings.UseUHQ);
         EXPECT_EQ(gLogLevel, 3);
-        EXPECT_TRUE(gUseNewNEEQZS);
+        EXPECT_TRUE(switches.UseNewNEEQZS);
         EXPECT_FALSE(folder.Exists("NEWHQSERVER.xml"));
     }
 }

@@ -114,7 +114,7 @@ TEST_F(RealTimeSubscriptionTest, KindsFollowTheMarketAndTheFunction) {
     };
     for (const Case &c : cases) {
         fake_.ClearCalls();
-        gUseNewNEEQZS = c.newNeeq;
+        module_->State().switches.UseNewNEEQZS = c.newNeeq;
         EXPECT_EQ(SubscribeEx(c.market, c.code, c.function), 0);
         auto calls = Calls();
         ASSERT_EQ(calls.size(), 1u) << c.code;

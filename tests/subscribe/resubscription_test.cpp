@@ -37,7 +37,7 @@ protected:
         return renewals;
     }
     void SubscribeAll() {
-        gUseNewNEEQZS = true;
+        module_->State().switches.UseNewNEEQZS = true;
         SubscribeEx("1|1|1|I|J|9|2|", "600000|10000001|10000001|00700|00005|430001|000001|",
                     "600001|600001|500000|600001|600001|700000|600001|", 7, 1);
         fake_.ClearCalls();

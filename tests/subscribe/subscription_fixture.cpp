@@ -92,7 +92,6 @@ void SubscriptionTest::SetUp() {
     options.prepareRecord = &FailingRecordPreparation;
     module_ = std::make_unique<Module>(options);
     gFirstMarketCheck = false;
-    gUseNewNEEQZS = false;
     object_ = module_->GetInstance("", "");
     ASSERT_NE(object_, nullptr);
     provider_ = Provider::FromHost(object_);
@@ -117,7 +116,6 @@ void SubscriptionTest::Rebuild() {
 void SubscriptionTest::TearDown() {
     module_.reset();
     gLogLevel = 0;
-    gUseNewNEEQZS = false;
     gFirstMarketCheck = false;
     PreparationFailures() = 0;
     scope_.reset();
