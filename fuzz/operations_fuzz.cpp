@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/module_entry.h"
+#include "core/module.h"
 #include "platform/platform.h"
 #include "veloapi_control.h"
 #include "veloshell/host_abi.h"
@@ -65,7 +65,7 @@ std::string Folder() {
 }
 
 void Start() {
-    g_provider = vs::GetInstance("", "");
+    g_provider = vs::ExportedModule().GetInstance("", "");
     REQUIRE(g_provider != nullptr);
     for (int i = 0; i < 500 && !__atomic_load_n(&g_provider->FConnected, __ATOMIC_ACQUIRE); ++i) usleep(2000);
     g_sim.SetPushRate(0);
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static int once = Setup();
     (void)once;
     if (++g_runs % 20000 == 0) { // a fresh provider keeps the store bounded in long runs
-        vs::Finalize();
+        vs::ExportedModule().Finalize();
         Drain();
         Start();
     }
