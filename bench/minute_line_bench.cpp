@@ -83,7 +83,7 @@ public:
 
 // 10,000 codes of market 1 in a store; withLine: each minute line holds the day so far.
 struct Feed {
-    explicit Feed(bool withLine) : market(api, settings, logFile) {
+    explicit Feed(bool withLine) : market(api, settings, logFile, firstMarketCheck) {
         vs::gLogLevel = 0;
         ctx.api = &api;
         ctx.settings = &settings;
@@ -117,6 +117,7 @@ struct Feed {
     vs::QuoteApiFunctions api;
     vs::ProviderSettings settings;
     std::string logFile;
+    std::atomic<bool> firstMarketCheck{false};
     vs::MarketIndex market;
     vs::QuoteStore store;
     vs::VcmExpiryList vcm;

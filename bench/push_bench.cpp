@@ -84,7 +84,7 @@ public:
 
 // 10,000 subscribed codes of market 1 in output mode 1, each with one window.
 struct Feed {
-    Feed() : market(api, settings, logFile) {
+    Feed() : market(api, settings, logFile, firstMarketCheck) {
         vs::gLogLevel = 0;
         ctx.api = &api;
         ctx.settings = &settings;
@@ -106,6 +106,7 @@ struct Feed {
     vs::QuoteApiFunctions api;
     vs::ProviderSettings settings;
     std::string logFile;
+    std::atomic<bool> firstMarketCheck{false};
     vs::MarketIndex market;
     vs::QuoteStore store;
     vs::VcmExpiryList vcm;

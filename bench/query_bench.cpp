@@ -170,7 +170,7 @@ public:
         vs::ProviderOptions options;
         options.quoteApi = &api_;
         module_ = std::make_unique<vs::Module>(options);
-        vs::gFirstMarketCheck = false;
+        module_->State().switches.FirstMarketCheck = false;
         object_ = module_->GetInstance("", "");
         vs::gLogLevel = 0;
     }

@@ -22,6 +22,8 @@ struct ModuleSwitches {
     std::atomic<bool> CheckL2Info{false};  // gCheckL2Info: InitApi waits for the Level-2 account
     std::atomic<bool> ApiParamSet{false};  // gApiParamSet: the Level-2 account was handed over
     std::atomic<bool> UseNewNEEQZS{false}; // gUseNewNEEQZS: NEEQ market making subscribes 3, 12
+    // Set at load: only the first readiness check of the module waits 100 ms.
+    std::atomic<bool> FirstMarketCheck{true};
 };
 
 } // namespace vs

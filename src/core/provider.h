@@ -166,7 +166,7 @@ private:
     MessageLog messages_{FLogFile, &facade_.object.FShowMessage};
     ProviderSettings settings_;
     QuoteApiFunctions api_;
-    MarketIndex market_{api_, settings_, FLogFile};
+    MarketIndex market_{api_, settings_, FLogFile, module_.switches.FirstMarketCheck};
     QuoteStore store_;
     SubscriptionBook subscriptions_;
     PushContext push_;

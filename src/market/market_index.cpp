@@ -9,8 +9,6 @@
 
 namespace vs {
 
-std::atomic<bool> gFirstMarketCheck{true};
-
 namespace {
 
 constexpr int32_t kMarketInfoSize = 200;
@@ -26,8 +24,9 @@ bool HasNonBlank(const char *text) {
 
 } // namespace
 
-MarketIndex::MarketIndex(const QuoteApiFunctions &api, const ProviderSettings &settings, const std::string &logFile)
-    : api_(api), settings_(settings), logFile_(logFile) {
+MarketIndex::MarketIndex(const QuoteApiFunctions &api, const ProviderSettings &settings, const std::string &logFile,
+                         std::atomic<bool> &firstCheck)
+    : api_(api), settings_(settings), logFile_(logFile), firstCheck_(firstCheck) {
     ClearReadyFlags();
 }
 
@@ -121,7 +120,7 @@ bool MarketIndex::FillHongKongList() {
 
 bool MarketIndex::IsMarketReady(int32_t marketType) {
     if (LogEnabled(kLogTrace)) WriteLog(logFile_, "检查市场[" + std::to_string(marketType) + "]状态", kLogTrace);
-    if (gFirstMarketCheck.exchange(false)) env().SleepMs(100);
+    if (firstCheck_.exchange(false)) env().SleepMs(100);
     const int flag = ReadyFlagOf(marketType);
     if (flag >= 0 && FMarketReady[flag].load()) return true;
     if (!api_.GetSupportMarketInfo) return false;

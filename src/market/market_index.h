@@ -20,9 +20,6 @@
 
 namespace vs {
 
-// Set at load: only the first readiness check of the module waits 100 ms.
-extern std::atomic<bool> gFirstMarketCheck;
-
 constexpr int32_t kOptionFunction = VS_FUNC_OPTIONS; // selects the option market types
 constexpr int32_t kHongKongMainBoard = 0x502;
 constexpr int32_t kHongKongGrowthBoard = 0x503;
@@ -30,9 +27,11 @@ constexpr int32_t kShanghaiConnect = 0x506;
 
 class MarketIndex {
 public:
-    // All three are the provider's and outlive the index; api is read at each call, so it
-    // may be filled after construction. logFile is the provider's FLogFile.
-    MarketIndex(const QuoteApiFunctions &api, const ProviderSettings &settings, const std::string &logFile);
+    // All four outlive the index; api is read at each call, so it may be filled after
+    // construction. logFile is the provider's FLogFile; firstCheck the module's switch that
+    // lets only the first readiness check of the module wait 100 ms.
+    MarketIndex(const QuoteApiFunctions &api, const ProviderSettings &settings, const std::string &logFile,
+                std::atomic<bool> &firstCheck);
     MarketIndex(const MarketIndex &) = delete;
     MarketIndex &operator=(const MarketIndex &) = delete;
 
@@ -72,6 +71,7 @@ private:
     const QuoteApiFunctions &api_;
     const ProviderSettings &settings_;
     const std::string &logFile_;
+    std::atomic<bool> &firstCheck_;
 
     std::atomic<bool> FMarketReady[kMarketFlagCount];
 

@@ -23,7 +23,6 @@ protected:
     void SetUp() override {
         savedLevel_ = gLogLevel.load();
         gLogLevel = 5;
-        gFirstMarketCheck = false;
         logFile_ = env().ExecutableFolder() + "market_index_test.log";
         std::remove(logFile_.c_str());
     }
@@ -49,7 +48,8 @@ protected:
     FakeQuoteApi fake_;
     ProviderSettings settings_;
     std::string logFile_;
-    MarketIndex index_{fake_.functions, settings_, logFile_};
+    std::atomic<bool> firstCheck_{false}; // the module's switch
+    MarketIndex index_{fake_.functions, settings_, logFile_, firstCheck_};
     int32_t savedLevel_ = 0;
 };
 
@@ -196,13 +196,13 @@ TEST_F(MarketIndexTest, LogThresholdZeroKeepsOnlyTheInitialisedLine) {
 }
 
 TEST_F(MarketIndexTest, OnlyTheFirstCheckOfTheModuleWaits) {
-    gFirstMarketCheck = true;
+    firstCheck_ = true;
     fake_.Script(0x101, {Answer(5)});
     EXPECT_FALSE(index_.IsMarketReady(0x101));
     EXPECT_EQ(clock_.TotalSleptMs(), 100u);
-    EXPECT_FALSE(gFirstMarketCheck.load());
+    EXPECT_FALSE(firstCheck_.load());
     EXPECT_FALSE(index_.IsMarketReady(0x101));
-    MarketIndex another(fake_.functions, settings_, logFile_);
+    MarketIndex another(fake_.functions, settings_, logFile_, firstCheck_);
     EXPECT_FALSE(another.IsMarketReady(0x101));
     EXPECT_EQ(clock_.TotalSleptMs(), 100u);
 }

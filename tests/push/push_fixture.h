@@ -99,7 +99,8 @@ protected:
     ProviderSettings settings_;
     std::string logFile_;
     std::string todayLog_;
-    MarketIndex market_{functions_, settings_, logFile_};
+    std::atomic<bool> firstMarketCheck_{false};
+    MarketIndex market_{functions_, settings_, logFile_, firstMarketCheck_};
     QuoteStore store_;
     VcmExpiryList vcm_;
     VsProviderObject head_{};

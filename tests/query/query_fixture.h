@@ -61,7 +61,7 @@ protected:
         ProviderOptions options;
         options.quoteApi = &functions_;
         module_ = std::make_unique<Module>(options);
-        gFirstMarketCheck = false;
+        module_->State().switches.FirstMarketCheck = false;
         live_ = FakeQuoteApi::LiveObjects();
         object_ = module_->GetInstance("", "");
         ASSERT_NE(object_, nullptr);

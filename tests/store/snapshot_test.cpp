@@ -80,7 +80,8 @@ protected:
     QuoteApiFunctions functions_;
     ProviderSettings settings_;
     std::string logFile_;
-    MarketIndex market_{functions_, settings_, logFile_};
+    std::atomic<bool> firstMarketCheck_{false};
+    MarketIndex market_{functions_, settings_, logFile_, firstMarketCheck_};
     SnapshotContext ctx_;
     std::vector<std::string> messages_;
     int liveAtStart_ = 0;

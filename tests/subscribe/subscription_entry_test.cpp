@@ -155,7 +155,7 @@ TEST_F(SubscibeTest, FailingAutomaticUnsubscriptionNeverReachesTheHost) {
     // The first Stock Connect lookup loads the Hong Kong lists; the market check it makes
     // fails.
     provider_->Settings().HGTGetHqFromHK = true;
-    gFirstMarketCheck = true;
+    module_->State().switches.FirstMarketCheck = true;
     env_->failSleep = true;
     EXPECT_EQ(Subscibe("I,00700|", 600005, 7, 1), 0);
     EXPECT_TRUE(LogHas("错误信息:AutoUnsubscribe,sleep failed"));

@@ -91,7 +91,7 @@ void SubscriptionTest::SetUp() {
     options.quoteApi = &functions_;
     options.prepareRecord = &FailingRecordPreparation;
     module_ = std::make_unique<Module>(options);
-    gFirstMarketCheck = false;
+    module_->State().switches.FirstMarketCheck = false;
     object_ = module_->GetInstance("", "");
     ASSERT_NE(object_, nullptr);
     provider_ = Provider::FromHost(object_);
@@ -116,7 +116,6 @@ void SubscriptionTest::Rebuild() {
 void SubscriptionTest::TearDown() {
     module_.reset();
     gLogLevel = 0;
-    gFirstMarketCheck = false;
     PreparationFailures() = 0;
     scope_.reset();
     EXPECT_EQ(FakeQuoteApi::LiveObjects(), 0) << "every quote API object is released once";

@@ -90,11 +90,11 @@ TEST_F(UnsubscriptionTest, UnSubOverlaysOneCodeExceptNeeq) {
 // Their own failures stay inside: -1 and the message log, nothing raised.
 TEST_F(UnsubscriptionTest, FailuresAreCaughtAndReported) {
     env_->failSleep = true;
-    gFirstMarketCheck = true;
+    module_->State().switches.FirstMarketCheck = true;
     EXPECT_EQ(provider_->unSubBatch("1,600000|", 0), -1);
-    gFirstMarketCheck = true;
+    module_->State().switches.FirstMarketCheck = true;
     EXPECT_EQ(provider_->unSub('1', "600000", 0), -1);
-    gFirstMarketCheck = true;
+    module_->State().switches.FirstMarketCheck = true;
     EXPECT_EQ(object_->table->unSubBatch(object_, "1,600000|", 0), -1);
     EXPECT_EQ(sink_.Texts(), (std::vector<std::string>{"TClassHqProvider.unSubBatchsleep failed",
                                                        "TClassHqProvider.unSubsleep failed",
