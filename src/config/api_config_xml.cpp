@@ -43,8 +43,9 @@ void AddLine(std::string &doc, const std::string &line) {
 }
 
 std::string ServerLine(int blanks, const std::string &address, const std::string &port) {
-    return std::string(static_cast<size_t>(blanks), ' ') + "<svraddr svrip=\"" + address + "\"  svrport=\"" + port +
-           "\"/>";
+    // Escaped like user and password: a '"' or '&' in the ini must not break the document.
+    return std::string(static_cast<size_t>(blanks), ' ') + "<svraddr svrip=\"" + EscapeXmlAttribute(address) +
+           "\"  svrport=\"" + EscapeXmlAttribute(port) + "\"/>";
 }
 
 void AddBlock(std::string &doc, int block, const ApiXmlSettings &s, const ServerGroup &servers, bool futures) {
@@ -112,6 +113,13 @@ std::string BuildApiConfigXml(const ApiXmlSettings &s) {
         for (int block = 6; block <= 7; ++block) AddBlock(doc, block, s, s.futures, true);
     AddLine(doc, "</supportmkt>");
     return doc;
+}
+
+bool EndsWithRootClosing(const std::string &document) {
+    size_t end = document.find_last_not_of(" \t\r\n");
+    static const std::string kClosing = "</supportmkt>";
+    return end != std::string::npos && end + 1 >= kClosing.size() &&
+           document.compare(end + 1 - kClosing.size(), kClosing.size(), kClosing) == 0;
 }
 
 } // namespace vs

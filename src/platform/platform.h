@@ -46,8 +46,14 @@ public:
     // sharing, a missing one is created. False when the bytes could not be written.
     virtual bool AppendFile(const std::string &path, const char *data, size_t size) = 0;
     virtual bool FileExists(const std::string &path) = 0;
-    // Writes a whole file, replacing it. False on failure (read-only, locked, no folder).
+    // Writes a whole file through a temporary file beside it that is then moved over the
+    // old one, so a reader sees the old file or the new one, never a part. An existing
+    // target that is read-only or locked is not replaced. On POSIX the file is readable by
+    // its owner only. False on failure (read-only, locked, no folder, a short write); the
+    // old file then stays as it was.
     virtual bool WriteWholeFile(const std::string &path, const std::string &bytes) = 0;
+    // Reads a whole file; false when it cannot be opened or read.
+    virtual bool ReadWholeFile(const std::string &path, std::string *bytes) = 0;
 
     // A modal message dialog; blocks the calling thread until it is closed.
     virtual void ShowMessageDialog(const std::string &text) = 0;
@@ -93,6 +99,9 @@ public:
     bool FileExists(const std::string &path) override { return target_.FileExists(path); }
     bool WriteWholeFile(const std::string &path, const std::string &bytes) override {
         return target_.WriteWholeFile(path, bytes);
+    }
+    bool ReadWholeFile(const std::string &path, std::string *bytes) override {
+        return target_.ReadWholeFile(path, bytes);
     }
     void ShowMessageDialog(const std::string &text) override { target_.ShowMessageDialog(text); }
     std::string ExecutableFolder() override { return target_.ExecutableFolder(); }

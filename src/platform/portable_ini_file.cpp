@@ -4,6 +4,7 @@
 // like ']' or a letter, so the few scans that could meet one walk by characters.
 #include "platform/ini_file.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -151,6 +152,13 @@ public:
         }
         std::string bytes;
         for (const IniLine &line : lines) bytes += line.raw + line.ending;
+        // A file without any write bit is read-only, as the read-only attribute makes it on
+        // Windows, also for a process that could write it anyway (root).
+        std::error_code error;
+        auto permissions = std::filesystem::status(path_, error).permissions();
+        if (!error && (permissions & (std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                      std::filesystem::perms::others_write)) == std::filesystem::perms::none)
+            return false;
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
         if (!out) return false;
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace vs {
@@ -60,6 +61,19 @@ bool WriteAll(HANDLE file, const char *data, size_t size) {
         data += written;
         size -= written;
     }
+    return true;
+}
+
+// A missing target may be created; an existing one must not be read-only, and no other
+// handle may hold it without sharing writes (a locked file).
+bool Replaceable(const std::string &path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
+    HANDLE probe = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(probe);
     return true;
 }
 
@@ -164,11 +178,38 @@ public:
         return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
     bool WriteWholeFile(const std::string &path, const std::string &bytes) override {
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (!Replaceable(path)) return false;
+        const std::string temp = path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+        HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
         if (file == INVALID_HANDLE_VALUE) return false;
-        bool ok = WriteAll(file, bytes.data(), bytes.size());
-        return CloseHandle(file) && ok;
+        bool ok = WriteAll(file, bytes.data(), bytes.size()) && FlushFileBuffers(file);
+        ok = CloseHandle(file) && ok;
+        // Checked again just before the move: the target may have been locked meanwhile.
+        ok = ok && Replaceable(path) &&
+             MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (!ok) DeleteFileA(temp.c_str());
+        return ok;
+    }
+    bool ReadWholeFile(const std::string &path, std::string *bytes) override {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        std::string out;
+        char buffer[8192];
+        DWORD n = 0;
+        bool ok = true;
+        for (;;) {
+            if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
+                ok = false;
+                break;
+            }
+            if (n == 0) break;
+            out.append(buffer, n);
+        }
+        CloseHandle(file);
+        if (ok && bytes) *bytes = std::move(out);
+        return ok;
     }
 
     void ShowMessageDialog(const std::string &text) override {
