@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vs {
@@ -29,6 +30,15 @@ public:
     // Posts (never sends) a window message. On POSIX the message goes to the in-process
     // queue that hosts and tests pump (veloshell/posix_messages.h).
     virtual bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) = 0;
+
+    // Removes from the calling thread's queue (POSIX: the one queue) the posted messages of
+    // this number whose lParam `remove` accepts; every other message stays queued, in
+    // order where the platform keeps it (Windows: others of the same number are posted
+    // back). Returns how many were removed.
+    virtual size_t RemoveQueuedMessages(uint32_t message, const std::function<bool(intptr_t)> &remove) = 0;
+    // True when messages posted to the window may wait in a queue that RemoveQueuedMessages
+    // on the calling thread cannot reach (a live window of another thread).
+    virtual bool QueueOutOfReach(uint32_t window) = 0;
 
     // A hidden window owned by the calling thread, carrying timers whose callbacks run
     // on that thread while it pumps messages. 0 on failure.
@@ -83,6 +93,10 @@ public:
     bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) override {
         return target_.PostWindowMessage(window, message, wParam, lParam);
     }
+    size_t RemoveQueuedMessages(uint32_t message, const std::function<bool(intptr_t)> &remove) override {
+        return target_.RemoveQueuedMessages(message, remove);
+    }
+    bool QueueOutOfReach(uint32_t window) override { return target_.QueueOutOfReach(window); }
     uintptr_t CreateTimerWindow() override { return target_.CreateTimerWindow(); }
     void DestroyTimerWindow(uintptr_t window) override { target_.DestroyTimerWindow(window); }
     bool StartTimer(uintptr_t window, uint32_t timerId, uint32_t periodMs, TimerCallback callback,

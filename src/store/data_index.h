@@ -7,6 +7,7 @@
 // real-time records, the NEEQ block on NEEQ records) names it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -82,6 +83,8 @@ struct TDataIndex {
     int32_t ApiMarketType = 0;
     SharedBlock<TNeeqQuoteRecord> Neeq;
     std::unique_ptr<SZOptionExtra> Option;
+    // A quote notification to one of its windows was refused; the tick posts it again.
+    std::atomic<bool> RepostPending{false};
 
     TDataIndex() = default;
     TDataIndex(const TDataIndex &) = delete;

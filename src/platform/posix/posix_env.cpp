@@ -60,6 +60,11 @@ public:
     bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) override {
         return posixq::Post(window, message, wParam, lParam);
     }
+    size_t RemoveQueuedMessages(uint32_t message, const std::function<bool(intptr_t)> &remove) override {
+        return posixq::RemoveQueued(message, remove);
+    }
+    // One queue for every window: all of it is in reach.
+    bool QueueOutOfReach(uint32_t) override { return false; }
     uintptr_t CreateTimerWindow() override { return posixq::CreateTimerWindow(); }
     void DestroyTimerWindow(uintptr_t window) override { posixq::DestroyTimerWindow(window); }
     bool StartTimer(uintptr_t window, uint32_t timerId, uint32_t periodMs, TimerCallback callback,

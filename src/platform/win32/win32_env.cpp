@@ -92,6 +92,26 @@ public:
         return PostMessageA(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)), message,
                             static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)) != 0;
     }
+    size_t RemoveQueuedMessages(uint32_t message, const std::function<bool(intptr_t)> &remove) override {
+        // Only this thread's queue can be searched; what is not to be removed goes back.
+        std::vector<MSG> others;
+        size_t removed = 0;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, message, message, PM_REMOVE | PM_NOYIELD)) {
+            if (remove(static_cast<intptr_t>(msg.lParam))) removed++;
+            else others.push_back(msg);
+        }
+        for (const MSG &m : others) {
+            if (m.hwnd) PostMessageA(m.hwnd, m.message, m.wParam, m.lParam);
+            else PostThreadMessageA(GetCurrentThreadId(), m.message, m.wParam, m.lParam);
+        }
+        return removed;
+    }
+    bool QueueOutOfReach(uint32_t window) override {
+        HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
+        // A handle that is no window took no post; a window of this thread is searched.
+        return IsWindow(hwnd) && GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId();
+    }
     uintptr_t CreateTimerWindow() override {
         if (!RegisterTimerWindowClass()) return 0;
         HWND hwnd = CreateWindowExA(0, kTimerWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
