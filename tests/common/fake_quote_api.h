@@ -92,6 +92,12 @@ public:
     // last one that SubStock received when null). The message is borrowed by the callback.
     int32_t Push(int32_t marketType, const std::string &apiCode, int32_t kind, veloapi::PushCallback callback = nullptr);
 
+    // Records the operations called on the fake's objects (push messages included), on any
+    // thread, as "<object>.<operation>" with ":<index>" for indexed ones: quote, book,
+    // info, minutes, levels, orders, combined, vcm, cas, status, quota, msg.
+    static void StartRecording();
+    static std::vector<std::string> StopRecording();
+
     static FakeQuoteApi *Current();
     // Objects handed out and not yet released, over all fakes.
     static int LiveObjects();
