@@ -69,15 +69,13 @@ std::string ReadAll(const std::string &path) {
     return s.str();
 }
 
-// The last total of refused posts the log reports ("…累计N次…"), 0 when none.
+// The refused posts that the log's lines report ("投递窗口消息失败N次…"), added up.
 long FailedPostsLogged(const std::string &log) {
-    const std::string head = "投递窗口消息失败", total = "次，累计";
-    long last = 0;
-    for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
-        size_t t = log.find(total, at);
-        if (t != std::string::npos) last = std::atol(log.c_str() + t + total.size());
-    }
-    return last;
+    const std::string head = "投递窗口消息失败";
+    long sum = 0;
+    for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1))
+        sum += std::atol(log.c_str() + at + head.size());
+    return sum;
 }
 
 struct Code {
@@ -206,7 +204,7 @@ TEST_F(ProductTest, HostThatStopsPumpingGetsEveryCodesLatestValuesWhenItPumpsAga
     }
     ASSERT_EQ(t->subscibe(provider_, modeOne.c_str(), 600001, 0, 1, reader.Window(1)), 0);
     ASSERT_EQ(t->subscibe(provider_, modeZero.c_str(), 600001, 0, 0, reader.Window(0)), 0);
-    const long failedBefore = FailedPostsLogged(ReadAll(LogPath()));
+    const size_t logBefore = ReadAll(LogPath()).size(); // the day's file may hold earlier runs
 
     const int64_t residentAtStart = ResidentBytes();
     sim.SetPushRate(1000000); // as fast as the stand-in's push threads go
@@ -241,7 +239,7 @@ TEST_F(ProductTest, HostThatStopsPumpingGetsEveryCodesLatestValuesWhenItPumpsAga
 #else
     reader.Read(2000, 2000);
 #endif
-    const long failed = FailedPostsLogged(ReadAll(LogPath())) - failedBefore;
+    const long failed = FailedPostsLogged(ReadAll(LogPath()).substr(logBefore));
     std::printf("[ stalled ] %d s, %lld pushes, resident +%lld kB, refused posts %ld, backlog %d, "
                 "drained after %ld ms, notices after it %zu codes\n",
                 seconds, static_cast<long long>(pushes), static_cast<long long>(growth >> 10), failed, reader.backlog,
