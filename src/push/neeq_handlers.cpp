@@ -59,6 +59,7 @@ void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     {
         std::lock_guard<std::mutex> lock(record->Lock);
         TNeeqQuoteRecord *block = record->Neeq.get();
+        record->Pushed.prices++;
         block->Market = market;
         CopyCodeToField(block->Code, hostCode);
         WriteNeeqPrices(block, q);
@@ -91,6 +92,7 @@ void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
+        record->Pushed.levels++;
         ApplyNEEQZSLevel(record->Neeq.get(), read);
         ThrowIfFailed(read.error);
         AddReceivedLines(log, "DealNEEQZSLevel", market, hostCode, *record->Neeq);
@@ -114,6 +116,7 @@ void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
+        record->Pushed.levels++;
         ApplyNEEQZSOrder(record->Neeq.get(), read);
         ThrowIfFailed(read.error);
         AddReceivedLines(log, "DealNEEQZSOrder", market, hostCode, *record->Neeq);
@@ -143,6 +146,7 @@ void DealNEEQZSOrderLevel(PushContext &ctx, char market, IPushMessage *message) 
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
+        record->Pushed.levels++;
         ApplyNEEQZSOrder(record->Neeq.get(), readOrders);
         ThrowIfFailed(readOrders.error);
         ApplyNEEQZSLevel(record->Neeq.get(), readLevels);

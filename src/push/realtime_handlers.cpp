@@ -113,6 +113,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
         std::lock_guard<std::mutex> lock(record->Lock);
         if (record->Name[0] == 0 && name) CopyNameToField(record->Name, name);
         TQuoteRecord *block = record->Quote.get();
+        record->Pushed.prices++;
         WritePushHeader(block, market, now, hostCode, status);
         block->Last = PriceOrPrevClose(q.last, q.prevClose);
         block->Open = q.open;
@@ -196,6 +197,7 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
+        record->Pushed.levels++;
         WritePushHeader(record->Quote.get(), market, now, hostCode, status);
         ApplyRealBidOffer(record->Quote.get(), levels);
         if (!levels.error) notice.PrepareRealTimeLocked(*record);

@@ -59,6 +59,15 @@ SharedBlock<T> NewSharedBlock() {
 
 enum class StoreKind { RealTime, Neeq };
 
+// How many pushes have written a record's prices and its levels (NEEQ: investor levels and
+// market-maker orders), counted under the record's lock. A snapshot takes the counts before
+// it asks the quote API and writes a part only while its count is unchanged, so a snapshot
+// fetched while pushes arrive never puts older values over a newer push.
+struct PushCounts {
+    uint32_t prices = 0;
+    uint32_t levels = 0;
+};
+
 struct TDataIndex {
     std::mutex Lock; // first: the lists that point to it are destroyed before it
     StoreKind Store = StoreKind::RealTime;
@@ -83,6 +92,7 @@ struct TDataIndex {
     int32_t ApiMarketType = 0;
     SharedBlock<TNeeqQuoteRecord> Neeq;
     std::unique_ptr<SZOptionExtra> Option;
+    PushCounts Pushed; // guarded by Lock
     // A quote notification to one of its windows was refused; the tick posts it again.
     std::atomic<bool> RepostPending{false};
 

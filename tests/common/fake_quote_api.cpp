@@ -450,14 +450,21 @@ void FakeQuoteApi::ClearCalls() {
 }
 
 IStockInfo *FakeQuoteApi::GetStockInfo(int32_t marketType, const char *code) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stockInfoRequests_.push_back({marketType, code ? code : ""});
-    if (failStockInfo_.load() > 0) {
-        --failStockInfo_;
-        return nullptr;
+    IStockInfo *object = nullptr;
+    std::function<void()> during;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stockInfoRequests_.push_back({marketType, code ? code : ""});
+        if (failStockInfo_.load() > 0) {
+            --failStockInfo_;
+            return nullptr;
+        }
+        auto it = instruments_.find({marketType, code ? code : ""});
+        if (it != instruments_.end()) object = new FakeStockInfoObject(it->second);
+        if (duringStockInfo_ && duringStockInfoCode_ == (code ? code : "")) during.swap(duringStockInfo_);
     }
-    auto it = instruments_.find({marketType, code ? code : ""});
-    return it == instruments_.end() ? nullptr : new FakeStockInfoObject(it->second);
+    if (during) during();
+    return object;
 }
 
 IMarketInfo *FakeQuoteApi::GetSupportMarketInfo(int32_t marketType) {

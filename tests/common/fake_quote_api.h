@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -80,6 +81,14 @@ public:
     void SetHongKongCodes(int32_t board, std::vector<std::string> codes);
     // GetStockInfo answers null for the next n requests.
     void FailStockInfo(int n) { failStockInfo_ = n; }
+    // Runs once, inside the next GetStockInfo of the code, after its object was made
+    // (without the fake's lock): what happens there happens while the caller fetches its
+    // snapshot.
+    void DuringNextStockInfo(const std::string &apiCode, std::function<void()> run) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        duringStockInfoCode_ = apiCode;
+        duringStockInfo_ = std::move(run);
+    }
 
     std::vector<SubStockCall> SubStockCalls() const;
     std::vector<StockInfoRequest> StockInfoRequests() const;
@@ -120,6 +129,8 @@ private:
     std::vector<StockInfoRequest> stockInfoRequests_;
     std::map<int32_t, int> marketInfoRequests_;
     std::atomic<int> failStockInfo_{0};
+    std::string duringStockInfoCode_;
+    std::function<void()> duringStockInfo_;
     std::atomic<veloapi::ConnectCallback> onStatus_{nullptr};
     std::atomic<veloapi::PushCallback> lastPush_{nullptr};
 };
