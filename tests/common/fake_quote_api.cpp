@@ -367,7 +367,10 @@ IBatchRequest *VA_CALL FnCreatRealTimeEX() { return Fake().CreateBatch(); }
 int32_t VA_CALL FnGetRealTimeEx(IBatchRequest *request, int32_t type, int32_t count, const char **codes, int32_t) {
     return Fake().FillBatch(request, type, count, codes);
 }
-int32_t VA_CALL FnSetApiParam(int32_t, const void *) { return 0; }
+int32_t VA_CALL FnSetApiParam(int32_t, const void *block) {
+    Fake().SetAccountBlock(block);
+    return 0;
+}
 int64_t VA_CALL FnGetTotalSendbytes() { return 0; }
 void VA_CALL FnClear() {}
 int64_t VA_CALL FnGetTotalRecebytes() { return 0; }
@@ -505,6 +508,22 @@ int32_t FakeQuoteApi::Push(int32_t marketType, const std::string &apiCode, int32
     if (!cb) return -1;
     int32_t resultId = kind;
     return cb(1, &message, 1, &resultId, 0);
+}
+
+void FakeQuoteApi::SetAccountBlock(const void *block) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    accountBlock_ = block ? std::string(static_cast<const char *>(block), veloapi::kAccountBlockSize) : std::string();
+    accountBlocks_++;
+}
+
+std::string FakeQuoteApi::LastAccountBlock() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return accountBlock_;
+}
+
+int FakeQuoteApi::AccountBlocks() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return accountBlocks_;
 }
 
 void FakeQuoteApi::StartRecording() {

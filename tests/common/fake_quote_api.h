@@ -107,6 +107,11 @@ public:
     static void StartRecording();
     static std::vector<std::string> StopRecording();
 
+    // The last account block SetApiParam received (96 bytes), and how many it received.
+    std::string LastAccountBlock() const;
+    int AccountBlocks() const;
+    void SetAccountBlock(const void *block);
+
     static FakeQuoteApi *Current();
     // Objects handed out and not yet released, over all fakes.
     static int LiveObjects();
@@ -130,6 +135,8 @@ private:
     std::map<int32_t, int> marketInfoRequests_;
     std::atomic<int> failStockInfo_{0};
     std::string duringStockInfoCode_;
+    std::string accountBlock_;
+    int accountBlocks_ = 0;
     std::function<void()> duringStockInfo_;
     std::atomic<veloapi::ConnectCallback> onStatus_{nullptr};
     std::atomic<veloapi::PushCallback> lastPush_{nullptr};

@@ -231,7 +231,10 @@ TEST_F(ProductTest, HostThatStopsPumpingGetsEveryCodesLatestValuesWhenItPumpsAga
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     const int64_t growth = peakResident - residentAtStart;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Under the sanitizers freed memory is held in quarantine and shadowed: no bound there.
     EXPECT_LT(growth, 64ll << 20);
+#endif
 
 #ifdef _WIN32
     // Wine's queue takes every post (no limit of 10,000): the whole backlog is read.
