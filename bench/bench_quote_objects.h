@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "veloshell/quote_api.h"
+#include "api/quote_api.h"
 
 namespace bench {
 

@@ -3,20 +3,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "terminal.h"
+#include "veloshell/host_markets.h"
+
 namespace velohost {
 
 const char *MarketName(char market) {
     switch (market) {
-    case '1': return "Shanghai";
-    case '2': return "Shenzhen";
-    case '9': return "NEEQ";
-    case 'I': return "SH-HK Connect";
-    case 'J': return "SZ-HK Connect";
-    case '5': return "CFFEX";
-    case 'a': return "Zhengzhou";
-    case 'b': return "Dalian";
-    case 'c': return "Shanghai Fut";
-    case 'd': return "Shanghai Energy";
+    case VS_MARKET_SHANGHAI: return "Shanghai";
+    case VS_MARKET_SHENZHEN: return "Shenzhen";
+    case VS_MARKET_NEEQ: return "NEEQ";
+    case VS_MARKET_SH_HK_CONNECT: return "SH-HK Connect";
+    case VS_MARKET_SZ_HK_CONNECT: return "SZ-HK Connect";
+    case VS_MARKET_CFFEX: return "CFFEX";
+    case VS_MARKET_ZHENGZHOU: return "Zhengzhou";
+    case VS_MARKET_DALIAN: return "Dalian";
+    case VS_MARKET_SHANGHAI_FUTURES: return "Shanghai Fut";
+    case VS_MARKET_SHANGHAI_ENERGY: return "Shanghai Energy";
     default: return "?";
     }
 }
@@ -54,12 +57,28 @@ void Board::Update(const QuoteView &quote) {
 
 void Board::CountNotification(char market) { byMarket_[market]++; }
 
+void Board::SetBook(char market, const std::string &code, const QuoteView &book) {
+    if (Row *row = Find(market, code)) {
+        row->book = book;
+        row->hasBook = true;
+    }
+}
+
 void Board::Notice(const std::string &text) {
-    char stamp[16];
-    std::snprintf(stamp, sizeof(stamp), "%6.1fs ", ElapsedSeconds());
-    notices_.push_back(stamp + text);
-    if (notices_.size() > 6) notices_.erase(notices_.begin());
-    if (!interactive_) std::printf("%s\n", notices_.back().c_str());
+    const double at = ElapsedSeconds();
+    for (size_t i = 0; i < notices_.size(); ++i) {
+        if (notices_[i].text != text) continue;
+        // Seen before: one line with a count, moved to the end with the latest time.
+        NoticeLine line = notices_[i];
+        line.at = at;
+        line.count++;
+        notices_.erase(notices_.begin() + static_cast<long>(i));
+        notices_.push_back(line);
+        return;
+    }
+    notices_.push_back(NoticeLine{at, text, 1});
+    if (notices_.size() > 8) notices_.erase(notices_.begin());
+    if (!interactive_) Print("%6.1fs %s\n", at, text.c_str());
 }
 
 int Board::TotalNotifications() const {
@@ -72,6 +91,29 @@ double Board::ElapsedSeconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
+std::string Board::DepthSection() const {
+    std::string out;
+    char line[256];
+    for (char market : {VS_MARKET_SHANGHAI, VS_MARKET_SHENZHEN}) {
+        for (const Row &row : rows_) {
+            if (row.market != market || !row.hasBook) continue;
+            const QuoteView &b = row.book;
+            std::snprintf(line, sizeof(line), "order book of %s %s: %d levels received\n", MarketName(market),
+                          row.code.c_str(), b.levels);
+            out += line;
+            std::snprintf(line, sizeof(line), "  %5s %10s %10s   %10s %10s\n", "level", "bid", "size", "ask", "size");
+            out += line;
+            for (int i = 0; i < b.levels && i < 10; ++i) {
+                std::snprintf(line, sizeof(line), "  %5d %10.3f %10.0f   %10.3f %10.0f\n", i + 1, b.bidPrice[i],
+                              b.bidVolume[i], b.askPrice[i], b.askVolume[i]);
+                out += line;
+            }
+            break; // the first code of the market
+        }
+    }
+    return out;
+}
+
 void Board::Draw() {
     std::string out;
     char line[512];
@@ -79,9 +121,9 @@ void Board::Draw() {
     std::snprintf(line, sizeof(line), "veloshell demo host  %6.1f s  %d quote notifications  %s\n", ElapsedSeconds(),
                   TotalNotifications(), status_.c_str());
     out += line;
-    std::snprintf(line, sizeof(line), "%-16s %-8s %-12s %10s %8s %7s %10s %8s %10s %8s %12s %14s %8s\n", "market",
+    std::snprintf(line, sizeof(line), "%-16s %-8s %-12s %10s %8s %7s %10s %8s %10s %8s %12s %14s %8s %4s\n", "market",
                   "code", "name", "last", "change", "chg%", "bid", "size", "ask", "size", "volume", "amount",
-                  "speed");
+                  "speed", "lvls");
     out += line;
     for (const Row &row : rows_) {
         const QuoteView &q = row.quote;
@@ -99,9 +141,11 @@ void Board::Draw() {
         char speed[16];
         if (row.hasSpeed) std::snprintf(speed, sizeof(speed), "%.4f", row.speed);
         else std::snprintf(speed, sizeof(speed), "-");
-        std::snprintf(line, sizeof(line), "%-16s %-8s %s%*s %10.3f %+8.3f %+6.2f%% %10.3f %8.0f %10.3f %8.0f %12.0f %14.0f %8s\n",
+        std::snprintf(line, sizeof(line),
+                      "%-16s %-8s %s%*s %10.3f %+8.3f %+6.2f%% %10.3f %8.0f %10.3f %8.0f %12.0f %14.0f %8s %4d\n",
                       MarketName(row.market), row.code.c_str(), name.c_str(), pad, "", q.last, change, percent, q.bid1,
-                      q.bidVolume1, q.ask1, q.askVolume1, q.volume, q.amount, speed);
+                      q.bidVolume1, q.ask1, q.askVolume1, q.volume, q.amount, speed,
+                      row.hasBook ? row.book.levels : q.levels);
         out += line;
     }
     out += "notifications by market:";
@@ -110,12 +154,18 @@ void Board::Draw() {
         out += line;
     }
     out += "\n";
-    if (interactive_) {
-        out += "notices:\n";
-        for (const std::string &notice : notices_) out += "  " + notice + "\n";
+    if (depth_) out += DepthSection();
+    out += "notices:\n";
+    for (const NoticeLine &notice : notices_) {
+        std::snprintf(line, sizeof(line), "  %6.1fs %s", notice.at, notice.text.c_str());
+        out += line;
+        if (notice.count > 1) {
+            std::snprintf(line, sizeof(line), " (%d times)", notice.count);
+            out += line;
+        }
+        out += "\n";
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    Out().Write(out);
 }
 
 } // namespace velohost

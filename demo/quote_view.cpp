@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
 #endif
 
@@ -68,6 +70,13 @@ QuoteView ReadHostQuote(const void *record) {
     v.askVolume1 = Extended(p + 928);
     v.upperLimit = Extended(p + 1008);
     v.lowerLimit = Extended(p + 1024);
+    for (int i = 0; i < 5; ++i) {
+        v.bidPrice[i] = Extended(p + 688 + 16 * i);
+        v.askPrice[i] = Extended(p + 768 + 16 * i);
+        v.bidVolume[i] = Extended(p + 848 + 16 * i);
+        v.askVolume[i] = Extended(p + 928 + 16 * i);
+        if (v.bidPrice[i] > 0 || v.askPrice[i] > 0) v.levels = i + 1;
+    }
     return v;
 }
 
@@ -87,6 +96,13 @@ QuoteView ReadQuoteRecord(const void *record) {
     v.bidVolume1 = U32(p + 152);
     v.ask1 = Double(p + 192);
     v.askVolume1 = U32(p + 272);
+    for (int i = 0; i < 10; ++i) {
+        v.bidPrice[i] = Double(p + 72 + 8 * i);
+        v.bidVolume[i] = U32(p + 152 + 4 * i);
+        v.askPrice[i] = Double(p + 192 + 8 * i);
+        v.askVolume[i] = U32(p + 272 + 4 * i);
+        if (v.bidPrice[i] > 0 || v.askPrice[i] > 0) v.levels = i + 1;
+    }
     return v;
 }
 
@@ -94,7 +110,16 @@ double ReadQuoteSpeed(const void *record) { return Double(static_cast<const unsi
 
 std::string ToTerminal(const std::string &gbk) {
 #ifdef _WIN32
-    return gbk;
+    // GBK (code page 936) to UTF-16 to UTF-8; the terminal writer takes UTF-8 everywhere.
+    int n = MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
+    if (n <= 0) return gbk;
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), &wide[0], n);
+    int m = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+    if (m <= 0) return gbk;
+    std::string out(static_cast<size_t>(m), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, &out[0], m, nullptr, nullptr);
+    return out;
 #else
     iconv_t cd = iconv_open("UTF-8", "GBK");
     if (cd == reinterpret_cast<iconv_t>(-1)) return gbk;

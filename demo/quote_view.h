@@ -14,6 +14,10 @@ struct QuoteView {
     double last = 0, prevClose = 0, open = 0, high = 0, low = 0, volume = 0, amount = 0;
     double bid1 = 0, ask1 = 0, bidVolume1 = 0, askVolume1 = 0;
     double upperLimit = 0, lowerLimit = 0;
+    // The order book: 10 levels in a raw record, 5 in a host quote record; levels counts
+    // those with a bid or an ask price.
+    int levels = 0;
+    double bidPrice[10] = {}, askPrice[10] = {}, bidVolume[10] = {}, askVolume[10] = {};
 };
 
 // A THostQuote of 1392 bytes.
@@ -23,7 +27,7 @@ QuoteView ReadQuoteRecord(const void *record);
 // The rise/fall speed of a TQuoteRecord.
 double ReadQuoteSpeed(const void *record);
 
-// GBK to the terminal's encoding (UTF-8 on Linux; unchanged on Windows).
+// GBK to UTF-8, the encoding the demo writes (terminal.h turns it into what the console takes).
 std::string ToTerminal(const std::string &gbk);
 // Display width of a GBK text: two columns for a double-byte character.
 int DisplayWidth(const std::string &gbk);

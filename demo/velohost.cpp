@@ -2,6 +2,7 @@
 // trading client does, writes a sample configuration when there is none, subscribes a
 // watch list across the markets and draws a live board from the notifications the
 // provider posts; a scripted break and restore shows the subscriptions renewed.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +27,14 @@
 
 #include "board.h"
 #include "host_module.h"
+#include "message_sink.h"
 #include "quote_view.h"
+#include "setup_check.h"
+#include "terminal.h"
 #include "veloapi_control.h"
+#include "veloshell/function_numbers.h"
 #include "veloshell/records.h"
+#include "veloshell/version.h"
 #include "veloshell/vs_list.h"
 
 using namespace velohost;
@@ -62,7 +68,11 @@ void Usage() {
         "  --plain             print snapshots instead of drawing in place\n"
         "  --quote M,CODE      print one code's host quote record and exit\n"
         "  --minutes M,CODE    print one code's minute line and exit\n"
-        "  --batch LIST        print a batch request's host quote records and exit\n");
+        "  --batch LIST        print a batch request's host quote records and exit\n"
+        "  --version           print the version and exit\n"
+        "exit status: 0 done, 1 the module or the quote API library cannot be loaded, 2 bad options,\n"
+        "  3 no market connected within the wait, 4 a subscription answered -1,\n"
+        "  5 the folder lacks what the provider needs (a log folder)\n");
 }
 
 bool ParseOptions(int argc, char **argv, Options *o) {
@@ -84,7 +94,10 @@ bool ParseOptions(int argc, char **argv, Options *o) {
         else if (arg == "--quote" && value(&v)) o->quote = v;
         else if (arg == "--minutes" && value(&v)) o->minutes = v;
         else if (arg == "--batch" && value(&v)) o->batch = v;
-        else if (arg == "--help" || arg == "-h") {
+        else if (arg == "--version") {
+            std::printf("velohost, the veloshell demo host, version %s\n", VELOSHELL_VERSION);
+            std::exit(0);
+        } else if (arg == "--help" || arg == "-h") {
             Usage();
             std::exit(0);
         } else {
@@ -93,11 +106,6 @@ bool ParseOptions(int argc, char **argv, Options *o) {
         }
     }
     return true;
-}
-
-bool FileExists(const std::string &path) {
-    std::ifstream in(path);
-    return static_cast<bool>(in);
 }
 
 // Servers on the loopback address: the stand-in quote API connects nowhere.
@@ -115,7 +123,7 @@ void WriteSampleConfig(const std::string &folder) {
         if (FileExists(path)) continue;
         std::ofstream out(path, std::ios::binary);
         out << kSampleIni;
-        std::printf("wrote sample %s\n", path.c_str());
+        Print("wrote sample %s\n", path.c_str());
     }
     std::string log = folder + "log";
 #ifdef _WIN32
@@ -151,12 +159,12 @@ std::string StatusText(intptr_t wParam) {
 }
 
 void PrintQuoteTable(const std::vector<QuoteView> &quotes) {
-    std::printf("%-3s %-8s %-12s %10s %10s %10s %10s %10s %12s %14s\n", "mkt", "code", "name", "last", "prev", "open",
+    Print("%-3s %-8s %-12s %10s %10s %10s %10s %10s %12s %14s\n", "mkt", "code", "name", "last", "prev", "open",
                 "high", "low", "volume", "amount");
     for (const QuoteView &q : quotes) {
         std::string name = ToTerminal(q.name);
         int pad = 12 - DisplayWidth(q.name);
-        std::printf("%-3c %-8s %s%*s %10.3f %10.3f %10.3f %10.3f %10.3f %12.0f %14.0f\n", q.market ? q.market : '?',
+        Print("%-3c %-8s %s%*s %10.3f %10.3f %10.3f %10.3f %10.3f %12.0f %14.0f\n", q.market ? q.market : '?',
                     q.code.c_str(), name.c_str(), pad > 0 ? pad : 0, "", q.last, q.prevClose, q.open, q.high, q.low,
                     q.volume, q.amount);
     }
@@ -196,36 +204,98 @@ int RunQueries(VsProviderObject *p, const Options &o) {
     return status;
 }
 
-std::string TodayKey() {
-    char date[16];
-    std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof(date), "%Y%m%d", std::localtime(&now));
-    return date;
+// Why the folder cannot serve a host, before anything is loaded; "" when it can.
+std::string CheckFolder(const std::string &folder, int *status) {
+    const std::string log = folder + "log";
+    if (!IsFolder(log)) {
+        *status = kExitBadFolder;
+        return "velohost: " + log + " is not a folder" +
+               (FileExists(log) ? " (a file of that name is in the way)" : "") +
+               ".\n  The provider writes its daily log only into an existing folder named log beside the host's\n"
+               "  executable and never creates it; remove or rename what is in the way, or create the folder.\n";
+    }
+    const std::string api = folder + QuoteApiFileName();
+    if (!FileExists(api)) {
+        *status = kExitNoModule;
+        return "velohost: " + api + " is missing.\n  The provider loads the quote API library from the host's " +
+               "folder; build the stand-in\n  (cmake --build ... --target veloapi) or put the vendor's library there.\n";
+    }
+    return "";
+}
+
+// Subscribes the watch list for real-time quotes: output mode 1, automatic entries. When
+// the provider answers -1 (it stops at the first code it cannot subscribe), each code is
+// tried alone, without a window, to say which ones fail and why.
+int32_t SubscribeWatchList(VsProviderObject *provider, const Options &o, uint32_t window, MessageSink &sink,
+                           const SetupCheck &check, std::string *explanation) {
+    const VsProviderTable *table = provider->table;
+    sink.Take();
+    // The table's declarations list the stack parameters in reverse (see host_abi.h):
+    // bAutoUnsub 1, iOutMode 1, hRecvWnd.
+    int32_t result = table->subscibe(provider, o.watch.c_str(), VS_FUNC_REAL_TIME_L1, 1, 1, window);
+    if (result == 0) return 0;
+    std::vector<std::string> first = sink.Take();
+    std::string failed;
+    for (size_t i = 0; i + 2 < o.watch.size();) {
+        size_t bar = o.watch.find('|', i);
+        if (bar == std::string::npos) bar = o.watch.size();
+        const std::string one = o.watch.substr(i, bar - i) + "|";
+        const char market = o.watch[i];
+        const std::string code = o.watch.substr(i + 2, bar - i - 2);
+        i = bar + 1;
+        if (table->subscibe(provider, one.c_str(), VS_FUNC_REAL_TIME_L1, 0, 1, 0) == 0) {
+            sink.Take();
+            continue;
+        }
+        failed += check.ExplainCode(market, code, o.level2, sink.Take());
+    }
+    if (failed.empty())
+        for (const std::string &m : first) failed += "    the provider's message: " + ToTerminal(m) + "\n";
+    *explanation = "velohost: subscibe of the watch list answered " + std::to_string(result) +
+                   ": the provider subscribes code by code and stops at the first code it cannot subscribe.\n"
+                   "  Codes that cannot be subscribed now:\n" + failed;
+    return result;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
+    const auto start = std::chrono::steady_clock::now();
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
         Usage();
-        return 2;
+        return kExitUsage;
     }
+    // --seconds is the whole run, the wait for the connections included.
+    const auto end = start + std::chrono::milliseconds(static_cast<int64_t>(options.seconds) * 1000);
+    InitOut(!options.plain);
     std::string folder = HostModule::ExecutableFolder();
     WriteSampleConfig(folder);
+    int setupStatus = kExitOk;
+    std::string problem = CheckFolder(folder, &setupStatus);
+    if (!problem.empty()) {
+        std::fputs(problem.c_str(), stderr);
+        return setupStatus;
+    }
+    SetupCheck check(folder);
 
     HostModule module;
     std::string error;
     if (!module.Load(&error)) {
         std::fprintf(stderr, "velohost: %s\n", error.c_str());
-        return 1;
+        return kExitNoModule;
     }
     VsProviderObject *provider = module.GetInstance("", "");
     if (!provider) {
-        std::fprintf(stderr, "velohost: the provider could not be constructed\n");
-        return 1;
+        std::fprintf(stderr,
+                     "velohost: the provider could not be constructed: %s%s lacks one of the thirteen quote API "
+                     "functions\n  or cannot be loaded.\n%s",
+                     folder.c_str(), QuoteApiFileName(), check.QuoteApiLogTail(5).c_str());
+        return kExitNoModule;
     }
     const VsProviderTable *table = provider->table;
+    MessageSink sink;
+    table->SetMsgSink(provider, sink.HostObject());
     uint32_t statusWindow = module.NewWindow();
     uint32_t quoteWindow = module.NewWindow();
     table->RegisterStatusWindow(provider, statusWindow);
@@ -237,20 +307,34 @@ int main(int argc, char **argv) {
     bool haveSim = LoadSimControl(folder, &sim);
     if (haveSim && options.pushRate >= 0) sim.SetPushRate(options.pushRate);
 
-    Board board(!options.plain && isatty(fileno(stdout)));
+    Board board(Out().CanRedraw(), start);
+    board.ShowDepth(options.level2);
+    if (!options.plain && !Out().CanRedraw()) Print("plain snapshots: %s\n", Out().PlainReason().c_str());
     std::map<intptr_t, int> statusCounts;
 
-    // Wait until the markets are up (the all-connected notice), as a host waits for it.
-    auto connectDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool connected = false;
+    // Wait until the markets are up (the all-connected notice), as a host waits for it; at
+    // most five seconds, and never past the end of the run.
+    auto connectDeadline = std::min(start + std::chrono::seconds(5), end);
+    bool connected = false, anyNotice = false;
     while (!connected && std::chrono::steady_clock::now() < connectDeadline) {
         HostMessage m;
-        if (module.Pump(&m, 100) && m.message == VS_WM_STATUS) {
+        if (module.Pump(&m, 50) && m.message == VS_WM_STATUS) {
             statusCounts[m.wParam]++;
             board.Notice(StatusText(m.wParam));
             connected = m.wParam == 2;
+            anyNotice = true;
         }
     }
+    VaSimCounters counters{};
+    if (haveSim) sim.GetCounters(&counters);
+    if (!anyNotice && (!haveSim || counters.connectEvents == 0)) {
+        double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        module.Finalize();
+        Print("velohost: no market connected within %.1f s.\n%s", waited, check.ExplainNoConnection().c_str());
+        return kExitNotConnected;
+    }
+    if (!connected)
+        board.Notice("no all-connected notice yet: it needs Shanghai, Shenzhen and futures each connected");
 
     if (!options.quote.empty() || !options.minutes.empty() || !options.batch.empty()) {
         if (!options.minutes.empty()) {
@@ -263,27 +347,37 @@ int main(int argc, char **argv) {
         return status;
     }
 
-    // Subscribe the watch list for real-time quotes: output mode 1, automatic entries.
     for (size_t i = 0; i + 2 < options.watch.size();) {
         size_t bar = options.watch.find('|', i);
         if (bar == std::string::npos) bar = options.watch.size();
         board.Watch(options.watch[i], options.watch.substr(i + 2, bar - i - 2));
         i = bar + 1;
     }
-    // The table's declarations list the stack parameters in reverse (see host_abi.h):
-    // bAutoUnsub 1, iOutMode 1, hRecvWnd.
-    int32_t subscribed = table->subscibe(provider, options.watch.c_str(), 600001, 1, 1, quoteWindow);
-    board.Notice(subscribed == 0 ? "watch list subscribed" : "subscription answered " + std::to_string(subscribed));
+    std::string explanation;
+    if (SubscribeWatchList(provider, options, quoteWindow, sink, check, &explanation) != 0) {
+        module.Finalize();
+        Out().Write(explanation);
+        return kExitNotSubscribed;
+    }
+    board.Notice("watch list subscribed");
     // The rise/fall speed over five minutes, read back from the store's raw records.
     std::string speedList = "300|" + options.watch;
-    table->subscibe(provider, speedList.c_str(), 600019, /*bAutoUnsub*/ 0, /*iOutMode*/ 1, /*hRecvWnd*/ 0);
+    table->subscibe(provider, speedList.c_str(), VS_FUNC_RISE_FALL_SPEED, /*bAutoUnsub*/ 0, /*iOutMode*/ 1,
+                    /*hRecvWnd*/ 0);
 
-    VaSimCounters counters{};
+    // The rise/fall speed and the order book as the store holds them (raw records).
+    auto readStore = [&] {
+        board.ForEachRow([&](char market, const std::string &code, double *speed, bool *hasSpeed) {
+            TQuoteRecord raw;
+            *hasSpeed = table->GetCachedPrice(provider, market, code.c_str(), 1, &raw) == 0;
+            *speed = *hasSpeed ? ReadQuoteSpeed(&raw) : 0;
+            if (*hasSpeed) board.SetBook(market, code, ReadQuoteRecord(&raw));
+        });
+    };
     int64_t subscribeCallsAtBreak = -1;
     bool broke = false, restored = false;
-    auto start = std::chrono::steady_clock::now();
-    auto end = start + std::chrono::seconds(options.seconds);
-    auto nextDraw = start;
+    // The first plain snapshot waits a second, for the first notifications to arrive.
+    auto nextDraw = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.plain ? 1000 : 0);
     while (std::chrono::steady_clock::now() < end) {
         double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (haveSim && !broke && options.breakAt >= 0 && elapsed >= options.breakAt) {
@@ -303,8 +397,9 @@ int main(int argc, char **argv) {
             board.SetStatusLine("subscriptions renewed: " +
                                 std::to_string(static_cast<long long>(counters.subStock[1] - subscribeCallsAtBreak)));
         }
+        for (const std::string &text : sink.Take()) board.Notice("provider message: " + ToTerminal(text));
         HostMessage m;
-        while (module.Pump(&m, 20)) {
+        while (std::chrono::steady_clock::now() < std::min(nextDraw, end) && module.Pump(&m, 20)) {
             if (m.message == VS_WM_STATUS) {
                 statusCounts[m.wParam]++;
                 board.Notice(StatusText(m.wParam));
@@ -315,36 +410,37 @@ int main(int argc, char **argv) {
                 board.CountNotification(quote.market);
                 board.Update(quote);
             }
-            if (std::chrono::steady_clock::now() >= nextDraw) break;
         }
         if (std::chrono::steady_clock::now() >= nextDraw) {
-            board.ForEachRow([&](char market, const std::string &code, double *speed, bool *hasSpeed) {
-                TQuoteRecord raw;
-                *hasSpeed = table->GetCachedPrice(provider, market, code.c_str(), 1, &raw) == 0;
-                *speed = *hasSpeed ? ReadQuoteSpeed(&raw) : 0;
-            });
+            readStore();
             board.Draw();
             nextDraw = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.plain ? 5000 : 250);
         }
     }
+    readStore();
     board.Draw();
     double seconds = board.ElapsedSeconds();
     module.Finalize();
 
-    std::printf("\nsummary after %.1f s\n", seconds);
-    std::printf("  quote notifications: %d (%.0f per second)\n", board.TotalNotifications(),
-                seconds > 0 ? board.TotalNotifications() / seconds : 0.0);
-    for (const auto &entry : board.NotificationsByMarket())
-        std::printf("    %-16s %d\n", MarketName(entry.first), entry.second);
+    Print("\nsummary after %.1f s\n", seconds);
+    Print("  quote notifications: %d (%.0f per second)\n", board.TotalNotifications(),
+          seconds > 0 ? board.TotalNotifications() / seconds : 0.0);
+    for (const auto &entry : board.NotificationsByMarket()) Print("    %-16s %d\n", MarketName(entry.first), entry.second);
     for (const auto &entry : statusCounts)
-        std::printf("  status notices '%s': %d\n", StatusText(entry.first).c_str(), entry.second);
+        Print("  status notices '%s': %d\n", StatusText(entry.first).c_str(), entry.second);
     if (haveSim) {
         sim.GetCounters(&counters);
-        std::printf("  pushes handled: %lld (%.0f per second)\n", static_cast<long long>(counters.pushes),
-                    seconds > 0 ? counters.pushes / seconds : 0.0);
-        std::printf("  quote API objects still alive after finalize: %d\n", sim.ObjectsAlive());
+        Print("  pushes handled: %lld (%.0f per second)\n", static_cast<long long>(counters.pushes),
+              seconds > 0 ? counters.pushes / seconds : 0.0);
+        Print("  quote API objects still alive after finalize: %d\n", sim.ObjectsAlive());
+        Print("  (notifications are the quote messages posted to the board's window: one per code at subscription,\n"
+              "   then one per simple-quote, order-book or Stock Connect push of a watched code; pushes are every\n"
+              "   data item the quote API handed to the provider, of every kind, so the two differ)\n");
     }
-    std::printf("  log file: %slog%clog%s.log (iconv -f GBK to read)\n", folder.c_str(), HostModule::Separator(),
-                TodayKey().c_str());
-    return 0;
+    Print("  all-connected notices repeat: the provider posts one on every connected report once Shanghai,\n"
+          "  Shenzhen and futures have each reported connected\n");
+    const std::string log = check.ProviderLog();
+    if (!log.empty()) Print("  log file: %s (iconv -f GBK to read)\n", log.c_str());
+    else Print("  the provider wrote no log file today\n");
+    return kExitOk;
 }

@@ -1,6 +1,16 @@
 #!/usr/bin/env bash
 # Installs what the builds and test lanes need, from Debian's packages, when missing.
 set -euo pipefail
+# "install-deps.sh demo": only what scripts/run-demo.sh needs (CMake, Ninja, GCC).
+if [ "${1:-}" = demo ]; then
+  demo_need=()
+  for tool in cmake ninja g++; do command -v "$tool" >/dev/null || demo_need+=("$tool"); done
+  [ ${#demo_need[@]} -gt 0 ] || exit 0
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${demo_need[@]/#ninja/ninja-build}"
+  exit 0
+fi
 need=()
 for tool in cmake ninja g++ fpc; do command -v "$tool" >/dev/null || need+=("$tool"); done
 dpkg -s libgtest-dev >/dev/null 2>&1 || need+=(libgtest-dev)

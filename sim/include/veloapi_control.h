@@ -2,7 +2,7 @@
  * Control interface of the quote API stand-in (veloapi.dll / libveloapi.so).
  *
  * The stand-in implements the thirteen functions and the objects of
- * include/veloshell/quote_api.h over a deterministic simulated market with its own
+ * src/api/quote_api.h over a deterministic simulated market with its own
  * threads. These extra functions let tests, the demo and the benchmarks steer it.
  * They are plain C functions with the platform's default calling convention (cdecl
  * on i686), exported undecorated beside the API functions; load them by name

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "universe.h"
-#include "veloshell/quote_api.h"
+#include "api/quote_api.h"
 
 namespace vasim {
 

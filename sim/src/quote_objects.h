@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "market.h"
-#include "veloshell/quote_api.h"
+#include "api/quote_api.h"
 
 namespace vasim {
 

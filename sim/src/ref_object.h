@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "controls.h"
-#include "veloshell/quote_api.h"
+#include "api/quote_api.h"
 
 namespace vasim {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "session.h"
-#include "veloshell/quote_api.h"
+#include "api/quote_api.h"
 
 namespace vasim {
 

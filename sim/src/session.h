@@ -20,7 +20,7 @@
 #include "callback_gate.h"
 #include "market.h"
 #include "sim_config.h"
-#include "veloshell/quote_api.h"
+#include "api/quote_api.h"
 
 namespace vasim {
 

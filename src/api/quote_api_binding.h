@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "veloshell/quote_api.h"
+#include "api/quote_api.h"
 
 namespace vs {
 

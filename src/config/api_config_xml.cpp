@@ -1,5 +1,7 @@
 #include "config/api_config_xml.h"
 
+#include "veloshell/host_markets.h"
+
 namespace vs {
 
 namespace {
@@ -15,26 +17,26 @@ struct MarketRow {
 };
 
 const MarketRow kMarketRows[] = {
-    {1, "            <market mktname=\"上海L1\" mkttype=\"0x101\"/>", '1'},
-    {1, "            <market mktname=\"深圳L1\" mkttype=\"0x102\" />", '2'},
-    {1, "            <market mktname=\"新三板\" mkttype=\"0x10B\" />", '9'},
-    {2, "            <market mktname=\"上海L2\" mkttype=\"0x201\"/>", '1'},
-    {2, "            <market mktname=\"深圳L2\" mkttype=\"0x202\" />", '2'},
-    {3, "           <market mktname=\"沪港通\" mkttype=\"0x506\" />", 'I'},
+    {1, "            <market mktname=\"上海L1\" mkttype=\"0x101\"/>", VS_MARKET_SHANGHAI},
+    {1, "            <market mktname=\"深圳L1\" mkttype=\"0x102\" />", VS_MARKET_SHENZHEN},
+    {1, "            <market mktname=\"新三板\" mkttype=\"0x10B\" />", VS_MARKET_NEEQ},
+    {2, "            <market mktname=\"上海L2\" mkttype=\"0x201\"/>", VS_MARKET_SHANGHAI},
+    {2, "            <market mktname=\"深圳L2\" mkttype=\"0x202\" />", VS_MARKET_SHENZHEN},
+    {3, "           <market mktname=\"沪港通\" mkttype=\"0x506\" />", VS_MARKET_SH_HK_CONNECT},
     {3, "           <market mktname=\"港股主板\" mkttype=\"0x502\" />", 0},
     {3, "           <market mktname=\"港股创业板\" mkttype=\"0x503\" />", 0},
-    {4, "           <market mktname=\"深港通\" mkttype=\"0x507\" />", 'J'},
-    {5, "            <market mktname=\"上海个股期权\" mkttype=\"0xD01\"/>", '1'},
-    {5, "            <market mktname=\"深圳个股期权\" mkttype=\"0xD02\" />", '2'},
-    {6, "            <market mktname=\"期货\" mkttype=\"0x303\" />", '5'},
-    {6, "            <market mktname=\"上海期货\" mkttype=\"0x304\" />", 'c'},
-    {6, "            <market mktname=\"大连期货\" mkttype=\"0x305\" />", 'b'},
-    {6, "            <market mktname=\"郑州期货\" mkttype=\"0x306\" />", 'a'},
-    {6, "            <market mktname=\"上海能源\" mkttype=\"0x30d\" />", 'd'},
-    {7, "            <market mktname=\"中金期权\" mkttype=\"0x1103\" />", '5'},
-    {7, "            <market mktname=\"上期期权\" mkttype=\"0x1104\" />", 'c'},
-    {7, "            <market mktname=\"大连期权\" mkttype=\"0x1105\" />", 'b'},
-    {7, "            <market mktname=\"郑州期权\" mkttype=\"0x1106\" />", 'a'},
+    {4, "           <market mktname=\"深港通\" mkttype=\"0x507\" />", VS_MARKET_SZ_HK_CONNECT},
+    {5, "            <market mktname=\"上海个股期权\" mkttype=\"0xD01\"/>", VS_MARKET_SHANGHAI},
+    {5, "            <market mktname=\"深圳个股期权\" mkttype=\"0xD02\" />", VS_MARKET_SHENZHEN},
+    {6, "            <market mktname=\"期货\" mkttype=\"0x303\" />", VS_MARKET_CFFEX},
+    {6, "            <market mktname=\"上海期货\" mkttype=\"0x304\" />", VS_MARKET_SHANGHAI_FUTURES},
+    {6, "            <market mktname=\"大连期货\" mkttype=\"0x305\" />", VS_MARKET_DALIAN},
+    {6, "            <market mktname=\"郑州期货\" mkttype=\"0x306\" />", VS_MARKET_ZHENGZHOU},
+    {6, "            <market mktname=\"上海能源\" mkttype=\"0x30d\" />", VS_MARKET_SHANGHAI_ENERGY},
+    {7, "            <market mktname=\"中金期权\" mkttype=\"0x1103\" />", VS_MARKET_CFFEX},
+    {7, "            <market mktname=\"上期期权\" mkttype=\"0x1104\" />", VS_MARKET_SHANGHAI_FUTURES},
+    {7, "            <market mktname=\"大连期权\" mkttype=\"0x1105\" />", VS_MARKET_DALIAN},
+    {7, "            <market mktname=\"郑州期权\" mkttype=\"0x1106\" />", VS_MARKET_ZHENGZHOU},
 };
 
 void AddLine(std::string &doc, const std::string &line) {

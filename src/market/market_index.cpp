@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "support/log_writer.h"
+#include "veloshell/host_markets.h"
 
 namespace vs {
 
@@ -33,32 +34,32 @@ MarketIndex::MarketIndex(const QuoteApiFunctions &api, const ProviderSettings &s
 int32_t MarketIndex::ApiMarketType(char market, const std::string &code, int32_t function) {
     if (function == kOptionFunction) {
         switch (market) {
-        case '1': return 0xD01;
-        case '2': return 0xD02;
-        case '5': return 0x1103;
-        case 'a': return 0x1106;
-        case 'b': return 0x1105;
-        case 'c': return 0x1104;
+        case VS_MARKET_SHANGHAI: return 0xD01;
+        case VS_MARKET_SHENZHEN: return 0xD02;
+        case VS_MARKET_CFFEX: return 0x1103;
+        case VS_MARKET_ZHENGZHOU: return 0x1106;
+        case VS_MARKET_DALIAN: return 0x1105;
+        case VS_MARKET_SHANGHAI_FUTURES: return 0x1104;
         default: break; // the other markets answer as for any other function
         }
     }
     switch (market) {
-    case '9': return 0x10B;
-    case '1': {
+    case VS_MARKET_NEEQ: return 0x10B;
+    case VS_MARKET_SHANGHAI: {
         const int32_t level = settings_.SHLevel.load();
         return level == 0 ? 0x101 : level == 1 ? 0x201 : 0;
     }
-    case '2': {
+    case VS_MARKET_SHENZHEN: {
         const int32_t level = settings_.SZLevel.load();
         return level == 0 ? 0x102 : level == 1 ? 0x202 : 0;
     }
-    case '5': return 0x303;
-    case 'a': return 0x306;
-    case 'b': return 0x305;
-    case 'c': return 0x304;
-    case 'd': return 0x30D;
-    case 'J': return 0x507;
-    case 'I': return HongKongMarketType(code);
+    case VS_MARKET_CFFEX: return 0x303;
+    case VS_MARKET_ZHENGZHOU: return 0x306;
+    case VS_MARKET_DALIAN: return 0x305;
+    case VS_MARKET_SHANGHAI_FUTURES: return 0x304;
+    case VS_MARKET_SHANGHAI_ENERGY: return 0x30D;
+    case VS_MARKET_SZ_HK_CONNECT: return 0x507;
+    case VS_MARKET_SH_HK_CONNECT: return HongKongMarketType(code);
     default: return 0;
     }
 }

@@ -16,13 +16,14 @@
 #include "config/settings.h"
 #include "market/market_ready_flags.h"
 #include "support/sorted_string_list.h"
+#include "veloshell/function_numbers.h"
 
 namespace vs {
 
 // Set at load: only the first readiness check of the module waits 100 ms.
 extern std::atomic<bool> gFirstMarketCheck;
 
-constexpr int32_t kOptionFunction = 500000; // selects the option market types
+constexpr int32_t kOptionFunction = VS_FUNC_OPTIONS; // selects the option market types
 constexpr int32_t kHongKongMainBoard = 0x502;
 constexpr int32_t kHongKongGrowthBoard = 0x503;
 constexpr int32_t kShanghaiConnect = 0x506;

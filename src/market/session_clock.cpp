@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "support/time_keys.h"
+#include "veloshell/host_markets.h"
 
 namespace vs {
 
@@ -32,7 +33,8 @@ bool IsDecimal(const std::string &text, long long *value) {
 char NormalisedMarket(const std::string &market) {
     char first = FirstChar(market);
     switch (first) {
-    case '1': case '2': case '5': case 'a': case 'b': case 'c':
+    case VS_MARKET_SHANGHAI: case VS_MARKET_SHENZHEN: case VS_MARKET_CFFEX:
+    case VS_MARKET_ZHENGZHOU: case VS_MARKET_DALIAN: case VS_MARKET_SHANGHAI_FUTURES:
         return first;
     default:
         break;
@@ -40,17 +42,17 @@ char NormalisedMarket(const std::string &market) {
     long long n = 0;
     if (!IsDecimal(market, &n)) n = 0;
     long long masked = n & 0xFF00;
-    if (masked == 0x1100) return '1';
-    if (masked == 0x1200) return '2';
-    if ((n & 0xF000) == 0x4000) return '5';
-    return '1';
+    if (masked == 0x1100) return VS_MARKET_SHANGHAI;
+    if (masked == 0x1200) return VS_MARKET_SHENZHEN;
+    if ((n & 0xF000) == 0x4000) return VS_MARKET_CFFEX;
+    return VS_MARKET_SHANGHAI;
 }
 
 SessionRow RowFor(char market) {
     switch (market) {
-    case '5':
+    case VS_MARKET_CFFEX:
         return {91500, 8100};
-    case 'a': case 'b': case 'c':
+    case VS_MARKET_ZHENGZHOU: case VS_MARKET_DALIAN: case VS_MARKET_SHANGHAI_FUTURES:
         return {90000, 9000};
     default:
         return {93000, 7200};

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "push/push_context.h"
-#include "veloshell/quote_api.h"
+#include "api/quote_api.h"
 
 namespace vs {
 

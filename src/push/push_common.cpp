@@ -3,6 +3,7 @@
 #include "store/snapshot.h"
 #include "support/gbk_text.h"
 #include "support/log_writer.h"
+#include "veloshell/host_markets.h"
 
 namespace vs {
 
@@ -13,9 +14,9 @@ void StoreTime(int32_t *field, int32_t value) { __atomic_store_n(field, value, _
 void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool withOverall) {
     VsProviderObject *head = ctx.head;
     if (!head) return;
-    if (market == '1')
+    if (market == VS_MARKET_SHANGHAI)
         StoreTime(&head->FLastRecvTimeSH, now);
-    else if (market == '2')
+    else if (market == VS_MARKET_SHENZHEN)
         StoreTime(&head->FLastRecvTimeSZ, now);
     else if (IsFuturesMarket(market))
         StoreTime(&head->FLastRecvTimeFuture, now);

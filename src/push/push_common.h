@@ -9,7 +9,7 @@
 
 #include "push/push_context.h"
 #include "store/data_index.h"
-#include "veloshell/quote_api.h"
+#include "api/quote_api.h"
 
 namespace vs {
 

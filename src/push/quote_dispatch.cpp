@@ -7,6 +7,7 @@
 #include "push/stock_connect_handlers.h"
 #include "store/snapshot.h"
 #include "support/log_writer.h"
+#include "veloshell/host_markets.h"
 
 namespace vs {
 
@@ -14,17 +15,17 @@ using namespace veloapi;
 
 char HostMarketOfPush(int32_t apiMarketType, bool hongKongTypes) {
     switch (apiMarketType) {
-    case 0x101: case 0x201: case 0xD01: return '1';
-    case 0x102: case 0x202: case 0xD02: return '2';
-    case 0x303: case 0x1103: return '5';
-    case 0x304: case 0x1104: return 'c';
-    case 0x305: case 0x1105: return 'b';
-    case 0x306: case 0x1106: return 'a';
-    case 0x506: return 'I';
-    case 0x507: return 'J';
-    case 0x10B: return '9';
-    case 0x30D: return 'd';
-    case 0x501: case 0x502: case 0x503: case 0x504: case 0x505: return hongKongTypes ? 'I' : 0;
+    case 0x101: case 0x201: case 0xD01: return VS_MARKET_SHANGHAI;
+    case 0x102: case 0x202: case 0xD02: return VS_MARKET_SHENZHEN;
+    case 0x303: case 0x1103: return VS_MARKET_CFFEX;
+    case 0x304: case 0x1104: return VS_MARKET_SHANGHAI_FUTURES;
+    case 0x305: case 0x1105: return VS_MARKET_DALIAN;
+    case 0x306: case 0x1106: return VS_MARKET_ZHENGZHOU;
+    case 0x506: return VS_MARKET_SH_HK_CONNECT;
+    case 0x507: return VS_MARKET_SZ_HK_CONNECT;
+    case 0x10B: return VS_MARKET_NEEQ;
+    case 0x30D: return VS_MARKET_SHANGHAI_ENERGY;
+    case 0x501: case 0x502: case 0x503: case 0x504: case 0x505: return hongKongTypes ? VS_MARKET_SH_HK_CONNECT : 0;
     default: return 0;
     }
 }
@@ -52,7 +53,7 @@ void DispatchQuotePush(PushContext &ctx, int32_t regId, IPushMessage *message, i
         break;
     case 3:
         DealSIMPLEQUOTE(ctx, market, message);
-        if (market == '9')
+        if (market == VS_MARKET_NEEQ)
             DealNEEQSIMPLEQUOTE(ctx, market, message);
         else
             UpdateMinuteLine(ctx, market, message);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "push/push_context.h"
-#include "veloshell/quote_api.h"
+#include "api/quote_api.h"
 
 namespace vs {
 

@@ -12,6 +12,7 @@
 #include "support/log_writer.h"
 #include "support/pascal_text.h"
 #include "support/time_keys.h"
+#include "veloshell/host_markets.h"
 
 namespace vs {
 
@@ -91,7 +92,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     const bool useUhq = ctx.settings && ctx.settings->UseUHQ.load(std::memory_order_relaxed);
     bool haveQuota = false;
     QuotaValues quota;
-    if (market == 'J' && !useUhq) {
+    if (market == VS_MARKET_SZ_HK_CONNECT && !useUhq) {
         ApiRef<ISgtQuota> quotaObject(message->SgtQuota(nullptr));
         if (quotaObject) {
             haveQuota = true;
@@ -129,13 +130,13 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
         WriteOptionBlock(record->Option.get(), q);
 
         TPriceInfoExtra &prices = *record->PriceInfo;
-        const bool insideVcm = market == 'I' && prices.VcmStartTime < now && now < prices.VcmEndTime;
+        const bool insideVcm = market == VS_MARKET_SH_HK_CONNECT && prices.VcmStartTime < now && now < prices.VcmEndTime;
         if (!insideVcm) {
             prices.UpLimitPrice = q.upper;
             prices.DownLimitPrice = q.lower;
         }
 
-        if (market == 'J') {
+        if (market == VS_MARKET_SZ_HK_CONNECT) {
             if (useUhq) {
                 prices.InitialQuota = 0;
                 prices.DailyQuotaBalance = 0;

@@ -21,6 +21,8 @@
 #include "support/gbk_text.h"
 #include "support/log_writer.h"
 #include "support/short_string.h"
+#include "veloshell/function_numbers.h"
+#include "veloshell/host_markets.h"
 #include "veloshell/records.h"
 #include "veloshell/vs_list.h"
 
@@ -29,7 +31,7 @@ namespace vs {
 namespace {
 
 const char kFillFailure[] = "转换结构体出错, 结构体大小0";
-constexpr int32_t kQueryFunction = 600001;
+constexpr int32_t kQueryFunction = VS_FUNC_REAL_TIME_L1;
 constexpr size_t kHostCodeChars = 32; // as the store's host records carry it
 
 std::string TextOf(const char *text) { return text ? std::string(text) : std::string(); }
@@ -293,7 +295,7 @@ int32_t Provider::GetNeeqQuote(char market, const char *code, void *record) {
     if (!record) return -1;
     try {
         std::memset(record, 0, 4);
-        if (market != '9') return -1;
+        if (market != VS_MARKET_NEEQ) return -1;
         TDataIndex *found = store_.FNeeqList.Find(CodeKey(market, TextOf(code)));
         if (!found) return -1;
         std::lock_guard<std::mutex> lock(found->Lock);

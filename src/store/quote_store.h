@@ -17,10 +17,11 @@
 
 #include "market/hq_data_list.h"
 #include "store/data_index.h"
+#include "veloshell/function_numbers.h"
 
 namespace vs {
 
-constexpr int32_t kNeeqFunction = 700000;
+constexpr int32_t kNeeqFunction = VS_FUNC_NEEQ_MARKET_MAKING;
 
 // The records by code key, for the push path's lookup: open addressing over slots that hold
 // the key's hash, the record and the folded key (ASCII letters upper-cased), so a lookup

@@ -9,6 +9,7 @@
 #include "support/pascal_text.h"
 #include "support/short_string.h"
 #include "support/time_keys.h"
+#include "veloshell/host_markets.h"
 
 namespace vs {
 
@@ -169,7 +170,10 @@ std::string LevelLine(const char *prefix, int32_t number, const char *separator,
 
 } // namespace
 
-bool IsFuturesMarket(char market) { return market == '5' || market == 'a' || market == 'b' || market == 'c'; }
+bool IsFuturesMarket(char market) {
+    return market == VS_MARKET_CFFEX || market == VS_MARKET_ZHENGZHOU || market == VS_MARKET_DALIAN ||
+           market == VS_MARKET_SHANGHAI_FUTURES;
+}
 
 void WriteOptionBlock(SZOptionExtra *option, const SimpleQuoteValues &q) {
     option->Value20 = q.optionValue;

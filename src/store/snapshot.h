@@ -17,7 +17,7 @@
 #include "api/quote_api_binding.h"
 #include "market/market_index.h"
 #include "store/data_index.h"
-#include "veloshell/quote_api.h"
+#include "api/quote_api.h"
 #include "veloshell/records.h"
 
 namespace vs {

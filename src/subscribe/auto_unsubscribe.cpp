@@ -10,12 +10,13 @@
 #include "subscribe/failure_text.h"
 #include "support/gbk_text.h"
 #include "support/log_writer.h"
+#include "veloshell/function_numbers.h"
 
 namespace vs {
 
 namespace {
 
-constexpr int32_t kRegistrationFunction = 600001;
+constexpr int32_t kRegistrationFunction = VS_FUNC_REAL_TIME_L1;
 
 // True when a window other than `window` is registered on the record, for quotes or for
 // the time-sharing line.

@@ -5,19 +5,20 @@
 #include "subscribe/failure_text.h"
 #include "support/log_writer.h"
 #include "support/pascal_text.h"
+#include "veloshell/function_numbers.h"
 
 namespace vs {
 
 namespace {
 
-constexpr int32_t kRealTimeL1 = 600001;
-constexpr int32_t kRealTimeL2 = 600016;
-constexpr int32_t kTimeSharing = 600002;
-constexpr int32_t kHighFrequency = 600005;
-constexpr int32_t kRiseFallSpeed = 600019;
+constexpr int32_t kRealTimeL1 = VS_FUNC_REAL_TIME_L1;
+constexpr int32_t kRealTimeL2 = VS_FUNC_REAL_TIME_L2;
+constexpr int32_t kTimeSharing = VS_FUNC_TIME_SHARING;
+constexpr int32_t kHighFrequency = VS_FUNC_HIGH_FREQUENCY;
+constexpr int32_t kRiseFallSpeed = VS_FUNC_RISE_FALL_SPEED;
 
 // Every per-kind entry subscribes under this function number, whatever the host passed.
-constexpr int32_t kEntryFunction = 600001;
+constexpr int32_t kEntryFunction = VS_FUNC_REAL_TIME_L1;
 
 } // namespace
 

@@ -8,13 +8,14 @@
 #include "subscribe/failure_text.h"
 #include "subscribe/subscription_kinds.h"
 #include "support/log_writer.h"
+#include "veloshell/function_numbers.h"
 
 namespace vs {
 
 namespace {
 
 constexpr int32_t kNeeqMarketType = 0x10B;
-constexpr int32_t kLookupFunction = 600001;
+constexpr int32_t kLookupFunction = VS_FUNC_REAL_TIME_L1;
 constexpr size_t kUnSubLookupChars = 255;
 
 // Clears the first slot that holds the window.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "api/quote_api_binding.h"
-#include "veloshell/quote_api.h"
+#include "api/quote_api.h"
 
 namespace vs::testing {
 

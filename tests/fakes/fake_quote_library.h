@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "veloshell/quote_api.h"
+#include "api/quote_api.h"
 
 struct FakeApiControl {
     std::atomic<int32_t> initCalls{0};

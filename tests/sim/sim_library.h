@@ -6,7 +6,7 @@
 
 #include "api/quote_api_binding.h"
 #include "veloapi_control.h"
-#include "veloshell/quote_api.h"
+#include "api/quote_api.h"
 
 namespace simtest {
 

@@ -14,8 +14,8 @@
  * callback is borrowed. Texts and level/item pointers are borrowed and valid while
  * the object that returned them is held.
  */
-#ifndef VELOSHELL_QUOTE_API_H
-#define VELOSHELL_QUOTE_API_H
+#ifndef VELOSHELL_API_QUOTE_API_H
+#define VELOSHELL_API_QUOTE_API_H
 
 #include <cstdint>
 
@@ -292,4 +292,4 @@ constexpr int kAccountFieldSize = 48;
 
 } // namespace veloapi
 
-#endif /* VELOSHELL_QUOTE_API_H */
+#endif /* VELOSHELL_API_QUOTE_API_H */
