@@ -30,6 +30,10 @@ public:
     // Posts (never sends) a window message. On POSIX the message goes to the in-process
     // queue that hosts and tests pump (veloshell/posix_messages.h).
     virtual bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) = 0;
+    // True when the thread that owns the window has stopped reading its queue (Windows: for
+    // five seconds, the system's rule for a window that does not respond; the answer may be
+    // up to 200 ms old). Always false on POSIX, whose full queue refuses posts instead.
+    virtual bool WindowStopsPumping(uint32_t window) = 0;
 
     // Removes from the calling thread's queue (POSIX: the one queue) the posted messages of
     // this number whose lParam `remove` accepts; every other message stays queued, in
@@ -93,6 +97,7 @@ public:
     bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) override {
         return target_.PostWindowMessage(window, message, wParam, lParam);
     }
+    bool WindowStopsPumping(uint32_t window) override { return target_.WindowStopsPumping(window); }
     size_t RemoveQueuedMessages(uint32_t message, const std::function<bool(intptr_t)> &remove) override {
         return target_.RemoveQueuedMessages(message, remove);
     }

@@ -54,8 +54,12 @@ void PendingNotice::Post() const {
     const uint32_t *handles = count_ > kInline ? more_.data() : inline_;
     Env &e = env();
     uint32_t refused = 0;
+    // A window whose thread stopped reading its queue is not flooded with notices it would
+    // read seconds later: the record is marked as for a refused post, and the tick posts it
+    // once, with its current data, when the thread reads again.
     for (size_t i = 0; i < count_; i++)
-        if (!e.PostWindowMessage(handles[i], VS_WM_QUOTE, VS_QUOTE_WPARAM, data_)) refused++;
+        if (e.WindowStopsPumping(handles[i]) || !e.PostWindowMessage(handles[i], VS_WM_QUOTE, VS_QUOTE_WPARAM, data_))
+            refused++;
     if (refused == 0) return;
     // Marked before counted: a tick that sees the count finds the record marked.
     if (record_) record_->RepostPending.store(true, std::memory_order_release);

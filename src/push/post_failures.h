@@ -1,5 +1,6 @@
 // Window messages that the host's queue refused (a host that stopped pumping: Windows
-// refuses a post once a thread's queue holds 10,000 messages, and so does the POSIX queue).
+// refuses a post once a thread's queue holds 10,000 messages, and so does the POSIX queue),
+// and quote notifications held back from a window whose thread stopped reading its queue.
 // A refused quote notification marks its record, and the one-second tick posts the record
 // again (RepostMarkedNotices, push/notify.h), so the latest value of every code reaches the
 // host when it pumps again. Refused status notices are only counted.

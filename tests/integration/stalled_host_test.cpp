@@ -2,8 +2,8 @@
 // reads again: the module's memory stays bounded, no quote API thread blocks on a full
 // queue, and every code's latest values reach the host soon after it pumps again.
 //
-// VS_STALL_SECONDS sets how long the host reads nothing (CI runs a short form, the
-// scripts/stalled-host.sh script thirty seconds).
+// VS_STALL_SECONDS sets how long the host reads nothing (CI runs a short form: four
+// seconds, seven under Windows; scripts/stalled-host.sh thirty seconds).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -50,10 +50,16 @@ int64_t ResidentBytes() {
 #endif
 }
 
+// Windows counts a window whose thread has not read its queue for five seconds as one that
+// stopped pumping (Wine's queue itself refuses nothing): the short form there lasts longer.
 int StallSeconds() {
     const char *text = std::getenv("VS_STALL_SECONDS");
     int seconds = text ? std::atoi(text) : 0;
+#ifdef _WIN32
+    return seconds > 0 ? seconds : 7;
+#else
     return seconds > 0 ? seconds : 4;
+#endif
 }
 
 int64_t PushesOf(VaSimControl &sim) {
@@ -98,6 +104,7 @@ public:
             created_ = true;
             while (!read_) Sleep(10); // the stall: nothing is read
             ReadFor();
+            done_ = true;
             for (uint32_t w : windows_) DestroyWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(w)));
         });
         while (!created_) Sleep(1);
@@ -110,14 +117,21 @@ public:
 
     uint32_t Window(uint8_t mode) const { return windows_[mode]; }
 
-    // Reads until the time is up, or until afterDrainMs after the queue was first seen
-    // empty; notices are counted apart from that moment on (the backlog the stall left is
-    // gone then).
+    // Reads until the time is up, or until afterDrainMs after the backlog the stall left
+    // is gone (POSIX: the queue seen empty once; Windows: a marker posted behind it);
+    // notices after that moment are counted apart.
     void Read(int limitMs, int afterDrainMs) {
         limitMs_ = limitMs;
         afterDrainMs_ = afterDrainMs;
 #ifdef _WIN32
+        // Wine's queue refuses nothing: the marker, posted once the pushes are over and
+        // before the thread reads again (so before any repost), ends the backlog.
+        PostMessageA(reinterpret_cast<HWND>(static_cast<uintptr_t>(windows_[0])), kBacklogEnd, 0, 0);
         read_ = true;
+        while (!done_) { // the host's own thread pumps meanwhile: the tick runs there
+            HostMessage m;
+            module_.Pump(&m, 20);
+        }
         thread_.join();
 #else
         ReadFor();
@@ -158,9 +172,12 @@ private:
 #ifdef _WIN32
             MSG msg;
             if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (!drained) drainedMs = elapsedMs();
-                drained = true;
                 MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+                continue;
+            }
+            if (msg.message == kBacklogEnd) {
+                drainedMs = elapsedMs();
+                drained = true;
                 continue;
             }
             Seen(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(msg.hwnd)), msg.message, msg.lParam, drained);
@@ -178,10 +195,13 @@ private:
 
     velohost::HostModule &module_;
     uint32_t windows_[2] = {};
+#ifdef _WIN32
+    static constexpr UINT kBacklogEnd = WM_USER + 77;
+#endif
     int limitMs_ = 0, afterDrainMs_ = 0;
 #ifdef _WIN32
     std::thread thread_;
-    std::atomic<bool> created_{false}, read_{false};
+    std::atomic<bool> created_{false}, read_{false}, done_{false};
 #endif
 };
 
@@ -236,12 +256,7 @@ TEST_F(ProductTest, HostThatStopsPumpingGetsEveryCodesLatestValuesWhenItPumpsAga
     EXPECT_LT(growth, 64ll << 20);
 #endif
 
-#ifdef _WIN32
-    // Wine's queue takes every post (no limit of 10,000): the whole backlog is read.
-    reader.Read(180000, 1500);
-#else
     reader.Read(2000, 2000);
-#endif
     const long failed = FailedPostsLogged(ReadAll(LogPath()).substr(logBefore));
     std::printf("[ stalled ] %d s, %lld pushes, resident +%lld kB, refused posts %ld, backlog %d, "
                 "drained after %ld ms, notices after it %zu codes\n",
@@ -255,14 +270,16 @@ TEST_F(ProductTest, HostThatStopsPumpingGetsEveryCodesLatestValuesWhenItPumpsAga
         velohost::QuoteView view = velohost::ReadHostQuote(record);
         EXPECT_DOUBLE_EQ(view.last, truth.last) << c.code;
         EXPECT_DOUBLE_EQ(view.volume, truth.volume) << c.code;
-        // Where the queue refused posts (POSIX; Wine's queue takes every post), the notice
-        // after the last push is the tick's repost; otherwise it is the push's own.
+        // Where posts were refused or held back, the notice after the last push is the
+        // tick's repost; otherwise (a stall too short for either) it is the push's own.
         if (failed > 0) EXPECT_GE(reader.after[c.code], 1) << c.code << ": no notice after the backlog";
     }
     if (failed == 0) EXPECT_GE(reader.backlog, static_cast<int>(codes.size()));
 #ifndef _WIN32
     EXPECT_GT(failed, 0) << "the POSIX queue holds 10,000 messages";
     EXPECT_LE(reader.backlog, 10000);
+#else
+    if (seconds > 5) EXPECT_GT(failed, 0) << "the window's thread stopped pumping";
 #endif
 }
 

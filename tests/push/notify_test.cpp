@@ -192,7 +192,6 @@ TEST_F(NotifyTest, RefusedNotificationsArePostedAgainByTheTick) {
     Push(0x102, "000001", 3);
     NotifyNeeqWindows(*neeq, false);
     NotifyRealTimeWindows(*quiet);
-    const bool withinASecond = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(900);
     EXPECT_EQ(FailedPostTotal() - failedBefore, 4u);
     EXPECT_EQ(Posts(), (std::vector<Post>{{kW1, 2025, 263, ListOf(quote)}, {kW1, 2025, 263, ListOf(quote)},
                                           {kW1, 2025, 263, ListOf(quiet)}}));
@@ -212,6 +211,19 @@ TEST_F(NotifyTest, RefusedNotificationsArePostedAgainByTheTick) {
     RepostMarkedNotices(store_);
     EXPECT_TRUE(Posts().empty()) << "posted once, then forgotten";
 
+    // A window whose thread stopped reading is not posted to at all, and the record is
+    // marked the same way.
+    env_.Stall({kW1});
+    env_.ClearPosts();
+    Push(0x101, "600000", 3);
+    EXPECT_EQ(Posts(), (std::vector<Post>{{kW2, 2025, 263, ListOf(quote)}}));
+    EXPECT_TRUE(quote->RepostPending);
+    env_.Stall({});
+    env_.ClearPosts();
+    RepostMarkedNotices(store_);
+    EXPECT_EQ(Posts(), (std::vector<Post>{{kW1, 2025, 263, ListOf(quote)}, {kW2, 2025, 263, ListOf(quote)}}));
+
+    const bool withinASecond = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(900);
     size_t lines = 0;
     for (const std::string &line : TodayLines())
         if (line.rfind("投递窗口消息失败", 0) == 0) {

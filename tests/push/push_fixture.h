@@ -40,6 +40,17 @@ public:
         posts_.push_back({window, message, wParam, lParam});
         return true;
     }
+    // These windows' threads have stopped reading their queues.
+    bool WindowStopsPumping(uint32_t window) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (uint32_t stalled : stalled_)
+            if (stalled == window) return true;
+        return false;
+    }
+    void Stall(std::vector<uint32_t> windows) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stalled_ = std::move(windows);
+    }
     // Posts to these windows fail from now on, as they do when the host's queue is full.
     void Refuse(std::vector<uint32_t> windows) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -58,6 +69,7 @@ private:
     std::mutex mutex_;
     std::vector<Post> posts_;
     std::vector<uint32_t> refused_;
+    std::vector<uint32_t> stalled_;
 };
 
 // Sets the log threshold for a scope.

@@ -60,6 +60,7 @@ public:
     bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) override {
         return posixq::Post(window, message, wParam, lParam);
     }
+    bool WindowStopsPumping(uint32_t) override { return false; }
     size_t RemoveQueuedMessages(uint32_t message, const std::function<bool(intptr_t)> &remove) override {
         return posixq::RemoveQueued(message, remove);
     }
