@@ -28,6 +28,7 @@
 #include "board.h"
 #include "host_module.h"
 #include "message_sink.h"
+#include "query_commands.h"
 #include "quote_view.h"
 #include "setup_check.h"
 #include "terminal.h"
@@ -170,7 +171,7 @@ void PrintQuoteTable(const std::vector<QuoteView> &quotes) {
     }
 }
 
-int RunQueries(VsProviderObject *p, const Options &o) {
+int RunQueries(VsProviderObject *p, uint32_t window, const Options &o) {
     int status = 0;
     if (!o.quote.empty()) {
         THostQuote record;
@@ -179,28 +180,8 @@ int RunQueries(VsProviderObject *p, const Options &o) {
         if (r == 0) PrintQuoteTable({ReadHostQuote(&record)});
         else std::printf("GetHostPrice %s answered %d\n", o.quote.c_str(), r), status = 1;
     }
-    if (!o.minutes.empty()) {
-        VsList *list = o.minutes.size() > 2 ? p->table->GetMinuteList(p, o.minutes[0], o.minutes.c_str() + 2) : nullptr;
-        if (!list) {
-            std::printf("GetMinuteList %s gave no list (the code must be subscribed first)\n", o.minutes.c_str());
-            status = 1;
-        } else {
-            std::printf("%8s %10s %14s %12s\n", "time", "price", "amount", "volume");
-            for (int32_t i = 0; i < list->count; ++i) {
-                const auto *point = static_cast<const MinutePoint *>(list->items[i]);
-                std::printf("%8d %10.3f %14.0f %12.0f\n", point->Time, point->Price, point->Amount, point->Volume);
-            }
-        }
-    }
-    if (!o.batch.empty()) {
-        VsList *list = vs_list_new();
-        int32_t r = p->table->GetPriceBatch(p, &list, o.batch.c_str());
-        std::vector<QuoteView> quotes;
-        for (int32_t i = 0; i < list->count; ++i) quotes.push_back(ReadHostQuote(list->items[i]));
-        if (r == 0) PrintQuoteTable(quotes);
-        else std::printf("GetPriceBatch answered %d\n", r), status = 1;
-        vs_list_free(list);
-    }
+    if (!o.minutes.empty()) status |= PrintMinuteLine(p, window, o.minutes);
+    if (!o.batch.empty()) status |= PrintBatch(p, o.batch);
     return status;
 }
 
@@ -337,12 +318,7 @@ int main(int argc, char **argv) {
         board.Notice("no all-connected notice yet: it needs Shanghai, Shenzhen and futures each connected");
 
     if (!options.quote.empty() || !options.minutes.empty() || !options.batch.empty()) {
-        if (!options.minutes.empty()) {
-            std::string one = options.minutes + "|";
-            one[1] = ',';
-            table->subscibe(provider, one.c_str(), 600001, 0, 1, quoteWindow);
-        }
-        int status = RunQueries(provider, options);
+        int status = RunQueries(provider, quoteWindow, options);
         module.Finalize();
         return status;
     }

@@ -108,6 +108,8 @@ private:
     int32_t PriceInto(char market, const char *code, void *record, uint8_t kind, bool *failed);
     int32_t CachedPriceInto(char market, const std::string &code, void *record, uint8_t kind);
     int32_t CachedHostPriceInto(char market, const std::string &code, void *record, uint8_t kind);
+    bool MinutesOfCode(const std::string &marketItem, const std::string &code, int32_t startTime, int32_t endTime,
+                       VsList *hostList);
 
     // ---- Subscriptions (src/subscribe) ----
 public:
@@ -129,6 +131,9 @@ private:
                                 std::string &sErrMsg, uint8_t iOutMode);
     int32_t SubscribeSpeedCode(const std::string &market, const std::string &code, int32_t window, int32_t iFunc,
                                uint32_t hRecvWnd, std::string &sErrMsg, uint8_t iOutMode);
+    // The steps both share; speed: a rise/fall-speed subscription with its window.
+    void SubscribeTimeSharingCode(const std::string &market, const std::string &code, int32_t iFunc,
+                                  uint32_t hRecvWnd, uint8_t iOutMode, bool speed, int32_t window);
     bool WaitForMarket(int32_t apiMarketType);
     void AutoUnsubscribe(const std::string &text, uint32_t hRecvWnd, uint8_t bAutoUnsub);
     void RenewSubscriptions(bool oneMarket, int32_t iExch);

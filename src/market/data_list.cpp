@@ -1,5 +1,6 @@
 #include "market/data_list.h"
 
+#include <cstring>
 #include <type_traits>
 
 namespace vs {
@@ -8,16 +9,38 @@ static_assert(std::is_standard_layout<TDataList>::value, "a VsList * must conver
 
 const VsListOps TDataList::kOps = {&TDataList::AddOp, &TDataList::DeleteOp};
 
-TDataList::TDataList(std::mutex *guard) : list_{&kOps, nullptr, 0, 0}, guard_(guard) {}
+namespace {
+constexpr int32_t kFirstSlots = 8;
+} // namespace
+
+TDataList::TDataList(std::mutex *guard, int32_t firstReserve)
+    : list_{&kOps, nullptr, 0, 0}, guard_(guard), firstReserve_(firstReserve > 0 ? firstReserve : kFirstSlots) {}
 
 TDataList::~TDataList() {
     Clear();
     vs_shared_free(list_.items);
+    for (void **items : retired_) vs_shared_free(items);
 }
 
 TDataList *TDataList::FromVsList(VsList *list) { return reinterpret_cast<TDataList *>(list); }
 
-int32_t TDataList::Append(void *block) { return vs_list_append(&list_, block); }
+int32_t TDataList::Append(void *block) {
+    const int32_t count = list_.count;
+    if (count == list_.capacity) {
+        const int32_t capacity = list_.capacity ? list_.capacity * 2 : firstReserve_;
+        if (list_.items) retired_.reserve(retired_.size() + 1); // may throw: before anything changes
+        void **grown = static_cast<void **>(vs_shared_alloc(static_cast<size_t>(capacity) * sizeof(void *)));
+        if (!grown) return -1;
+        if (count) std::memcpy(grown, list_.items, static_cast<size_t>(count) * sizeof(void *));
+        if (list_.items) retired_.push_back(list_.items);
+        __atomic_store_n(&list_.items, grown, __ATOMIC_RELEASE);
+        list_.capacity = capacity;
+    }
+    list_.items[count] = block;
+    // The item (and the block it points to) is complete before a reader can count it.
+    __atomic_store_n(&list_.count, count + 1, __ATOMIC_RELEASE);
+    return count;
+}
 
 void TDataList::Delete(int32_t index) { vs_list_remove(&list_, index); }
 

@@ -5,10 +5,18 @@
 // The host reads the list in place and may call its ops. Each list carries the lock
 // that guards it (the lock of the record it belongs to): the ops, which only the host
 // calls, take that lock; the C++ methods expect the caller to hold it already.
+//
+// Appending never moves or frees memory a reader may be using, while another thread
+// appends: a new item is stored before the count that makes it visible (a release store),
+// and an item array that has to grow is copied into a larger one while the replaced
+// array stays allocated until the list goes. A list made with a first reserve (the
+// minute line: a trading day of points) takes that many slots with its first item, so in
+// the ordinary case its item array never changes at all.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "veloshell/vs_list.h"
 
@@ -16,8 +24,9 @@ namespace vs {
 
 class TDataList {
 public:
-    // guard: the lock of the owner; it must outlive the list.
-    explicit TDataList(std::mutex *guard);
+    // guard: the lock of the owner; it must outlive the list. firstReserve: the slots the
+    // item array gets with the first item (0: a small array).
+    explicit TDataList(std::mutex *guard, int32_t firstReserve = 0);
     ~TDataList();
     TDataList(const TDataList &) = delete;
     TDataList &operator=(const TDataList &) = delete;
@@ -29,6 +38,7 @@ public:
 
     std::mutex *Guard() const { return guard_; }
     int32_t Count() const { return list_.count; }
+    int32_t Capacity() const { return list_.capacity; }
     void *Item(int32_t index) const { return index >= 0 && index < list_.count ? list_.items[index] : nullptr; }
 
     // The caller holds Guard(). Append takes ownership of block on success (index >= 0);
@@ -44,6 +54,9 @@ private:
 
     VsList list_; // first member: a VsList * given to the host is the list's address
     std::mutex *guard_;
+    int32_t firstReserve_;
+    // Item arrays replaced by a larger one: a reader may still hold one; freed with the list.
+    std::vector<void **> retired_;
 };
 
 } // namespace vs

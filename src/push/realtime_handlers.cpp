@@ -247,14 +247,17 @@ void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
         first.Time = MinuteToTime(marketText, 0, kMinuteStep);
         AppendPoint(*minutes, first);
     }
+    current.Time = MinuteToTime(marketText, minute, kMinuteStep);
     const int32_t count = minutes->Count();
     if (minute >= count) {
+        // Copies of the last point up to the minute before this one, then this minute's
+        // point: each complete before the host can count it.
         const MinutePoint last = *PointAt(*minutes, count - 1);
-        for (int32_t i = count; i <= minute; i++) AppendPoint(*minutes, last);
+        for (int32_t i = count; i < minute; i++) AppendPoint(*minutes, last);
+        AppendPoint(*minutes, current);
+        return;
     }
-    MinutePoint *target = PointAt(*minutes, minutes->Count() - 1);
-    current.Time = MinuteToTime(marketText, minute, kMinuteStep);
-    *target = current;
+    *PointAt(*minutes, count - 1) = current; // the last point is rewritten in place
 }
 
 void DealMinute(PushContext &ctx, char market, IPushMessage *message) {

@@ -22,7 +22,7 @@ std::unique_ptr<TDataIndex> NewDataIndex(StoreKind store, char market, const std
     record->Option = std::make_unique<SZOptionExtra>();
     record->NotifyList = std::make_unique<TDataList>(&record->Lock);
     if (store == StoreKind::RealTime) {
-        record->MinuteList = std::make_unique<TDataList>(&record->Lock);
+        record->MinuteList = std::make_unique<TDataList>(&record->Lock, kMinuteLineDaySlots);
         record->SecondList = std::make_unique<TDataList>(&record->Lock);
         record->Quote->Market = market;
         CopyCodeToField(record->Quote->Code, code);

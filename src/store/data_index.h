@@ -59,6 +59,13 @@ SharedBlock<T> NewSharedBlock() {
 
 enum class StoreKind { RealTime, Neeq };
 
+// The slots a minute line's item array takes with its first point: a trading day up to
+// 15:15 under every session rule (256 minute indexes for stocks, 271 for financial and 286
+// for commodity futures). The host reads the line in place while pushes append to it, so
+// its array is sized for the day once instead of growing under the reader; a longer line
+// still grows, keeping the replaced array until the record goes (see TDataList).
+constexpr int32_t kMinuteLineDaySlots = 288;
+
 // How many pushes have written a record's prices and its levels (NEEQ: investor levels and
 // market-maker orders), counted under the record's lock. A snapshot takes the counts before
 // it asks the quote API and writes a part only while its count is unchanged, so a snapshot

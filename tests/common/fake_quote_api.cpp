@@ -112,18 +112,21 @@ private:
 
 class FakeMinuteDataObject : public Counted<IMinuteData> {
 public:
-    explicit FakeMinuteDataObject(std::vector<MinuteItem> items) : items_(std::move(items)) {}
+    FakeMinuteDataObject(std::vector<MinuteItem> items, int32_t missingFrom)
+        : items_(std::move(items)), missingFrom_(missingFrom) {}
     int32_t VA_CALL Count(int32_t *count) override { Note("minutes.3");
         if (count) *count = static_cast<int32_t>(items_.size());
         return static_cast<int32_t>(items_.size());
     }
     const MinuteItem *VA_CALL Item(int32_t i) override { Note("minutes.4", i);
         static const MinuteItem empty{0, 0, 0};
+        if (missingFrom_ >= 0 && i >= missingFrom_) return nullptr;
         return i >= 0 && i < static_cast<int32_t>(items_.size()) ? &items_[static_cast<size_t>(i)] : &empty;
     }
 
 private:
     std::vector<MinuteItem> items_;
+    int32_t missingFrom_;
 };
 
 const BookLevel *LevelAt(const std::vector<BookLevel> &v, int32_t i) {
@@ -222,7 +225,7 @@ class FakeStockInfoObject : public Counted<IStockInfo> {
 public:
     explicit FakeStockInfoObject(const FakeInstrument &i) : i_(i) {}
     IMinuteData *VA_CALL MinuteData(PushCallback, int32_t) override {
-        return i_.hasMinutes ? new FakeMinuteDataObject(i_.minutes) : nullptr;
+        return i_.hasMinutes ? new FakeMinuteDataObject(i_.minutes, i_.minutesMissingFrom) : nullptr;
     }
     PH(4)
     ISimpleQuote *VA_CALL SimpleQuote(PushCallback, int32_t) override {
@@ -265,7 +268,7 @@ public:
     ICodeInfo *VA_CALL CodeInfo(void *) override { Note("msg.7"); return i_.hasInfo ? new FakeCodeInfoObject(i_) : nullptr; }
     PH(8) PH(9)
     IMinuteData *VA_CALL MinuteData(void *) override { Note("msg.10");
-        return i_.hasMinutes ? new FakeMinuteDataObject(i_.minutes) : nullptr;
+        return i_.hasMinutes ? new FakeMinuteDataObject(i_.minutes, i_.minutesMissingFrom) : nullptr;
     }
     PH(11) PH(12) PH(13)
     INeeqLevels *VA_CALL NeeqLevels(void *, int32_t) override { Note("msg.14");
@@ -448,6 +451,7 @@ int FakeQuoteApi::MarketInfoRequests(int32_t marketType) const {
 void FakeQuoteApi::ClearCalls() {
     std::lock_guard<std::mutex> lock(mutex_);
     subCalls_.clear();
+    batchCalls_.clear();
     stockInfoRequests_.clear();
     marketInfoRequests_.clear();
 }
@@ -488,11 +492,20 @@ int32_t FakeQuoteApi::SubStock(int32_t op, int32_t type, int32_t type2, const ch
     return 0;
 }
 
+std::vector<BatchCall> FakeQuoteApi::BatchCalls() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return batchCalls_;
+}
+
 IBatchRequest *FakeQuoteApi::CreateBatch() { return new FakeBatchRequestObject; }
 
 int32_t FakeQuoteApi::FillBatch(IBatchRequest *request, int32_t marketType, int32_t count, const char **codes) {
     auto *batch = static_cast<FakeBatchRequestObject *>(request);
     std::lock_guard<std::mutex> lock(mutex_);
+    BatchCall call{marketType, {}};
+    for (int32_t i = 0; i < count; ++i) call.codes.push_back(codes[i] ? codes[i] : "");
+    batchCalls_.push_back(std::move(call));
+    if (batchResult_ != 0) return batchResult_;
     for (int32_t i = 0; i < count; ++i) {
         auto it = instruments_.find({marketType, codes[i] ? codes[i] : ""});
         if (it == instruments_.end()) continue;

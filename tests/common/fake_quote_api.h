@@ -35,6 +35,7 @@ struct FakeInstrument {
     FakeQuote quote;
     std::vector<veloapi::BookLevel> bids, asks; // the order book's level count is bids.size()
     std::vector<veloapi::MinuteItem> minutes;
+    int32_t minutesMissingFrom = -1; // minute items from this index on are null (the count stays)
     std::vector<veloapi::BookLevel> neeqBids, neeqAsks;       // investor levels
     std::vector<veloapi::BookLevel> makerBids, makerAsks;     // market-maker orders
     int32_t neeqTime = 0;
@@ -55,6 +56,11 @@ struct SubStockCall {
     std::vector<int32_t> kinds;
     veloapi::PushCallback callback;
     int32_t flag;
+};
+
+struct BatchCall {
+    int32_t marketType;
+    std::vector<std::string> codes;
 };
 
 struct StockInfoRequest {
@@ -91,6 +97,9 @@ public:
     }
 
     std::vector<SubStockCall> SubStockCalls() const;
+    // GetRealTimeEx calls, and the result it gives (0: the request is filled).
+    std::vector<BatchCall> BatchCalls() const;
+    void SetBatchResult(int32_t result) { batchResult_ = result; }
     std::vector<StockInfoRequest> StockInfoRequests() const;
     int MarketInfoRequests(int32_t marketType) const;
     void ClearCalls();
@@ -131,6 +140,8 @@ private:
     std::map<int32_t, int32_t> statuses_;
     std::map<int32_t, std::vector<std::string>> hongKongCodes_;
     std::vector<SubStockCall> subCalls_;
+    std::vector<BatchCall> batchCalls_;
+    std::atomic<int32_t> batchResult_{0};
     std::vector<StockInfoRequest> stockInfoRequests_;
     std::map<int32_t, int> marketInfoRequests_;
     std::atomic<int> failStockInfo_{0};

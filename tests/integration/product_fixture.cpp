@@ -25,6 +25,7 @@ const char kIni[] =
 }
 
 void ProductTest::SetUpTestSuite() {
+    if (module_) return; // every suite of this fixture shares the one loaded module
     std::string folder = velohost::HostModule::ExecutableFolder();
     for (const char *name : {"data_svr.ini", "bakdata.ini"}) {
         std::ofstream out(folder + name, std::ios::binary);

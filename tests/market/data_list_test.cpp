@@ -58,6 +58,25 @@ TEST(TDataListTest, TheHostSeesAVsListWithWorkingOps) {
     EXPECT_EQ(list.Count(), 1);
 }
 
+// A reader holding the item array keeps reading valid items while the list grows: the
+// array is taken whole with the first item when the list has a first reserve, and a
+// replaced array stays allocated until the list goes (the address sanitizer shows a read of
+// a freed one).
+TEST(TDataListTest, GrowingNeverFreesTheArrayAReaderHolds) {
+    std::mutex guard;
+    TDataList list(&guard, 4);
+    EXPECT_EQ(list.Capacity(), 0) << "nothing is reserved before the first item";
+    list.Append(Block(0));
+    void **first = list.AsVsList()->items;
+    EXPECT_EQ(list.Capacity(), 4);
+    for (int32_t i = 1; i < 4; i++) list.Append(Block(i));
+    EXPECT_EQ(list.AsVsList()->items, first) << "the reserve is used without a move";
+    for (int32_t i = 4; i < 40; i++) list.Append(Block(i));
+    EXPECT_NE(list.AsVsList()->items, first);
+    for (int32_t i = 0; i < 4; i++) EXPECT_EQ(ValueOf(first[i]), i) << "the replaced array is still readable";
+    EXPECT_EQ(ValueOf(list.Item(39)), 39);
+}
+
 TEST(TDataListTest, HostDeleteWaitsForTheRecordLock) {
     std::mutex guard;
     TDataList list(&guard);

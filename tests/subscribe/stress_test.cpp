@@ -1,10 +1,12 @@
-// Pushes from four quote API threads over 1,000 codes while the host subscribes,
-// subscribes again, switches output modes, registers and detaches windows, and a fifth
+// Pushes from four quote API threads over 1,000 codes while the host subscribes (real-time,
+// time-sharing and rise/fall speed), subscribes again, switches output modes, registers and
+// detaches windows, reads minute lines in place, and a fifth
 // thread breaks and restores the connections (each reconnect renews the subscriptions).
 // Afterwards every record holds the last values pushed for it, whole. Under the thread
 // sanitizer the run must stay silent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -37,6 +39,7 @@ void SetValues(testing::FakeInstrument &i, int32_t seq) {
     i.quote.prevClose = 999;
     i.quote.volume = seq;
     i.quote.amount = seq * 2.0;
+    i.quote.minuteIndex = std::min(seq / 1000, 240); // a code's minutes only move on
     i.bids = {{last - 0.5, static_cast<uint32_t>(seq)}};
     i.asks = {{last + 0.75, static_cast<uint32_t>(seq + 1)}};
 }
@@ -110,6 +113,7 @@ TEST_F(StressTest, PushesSubscriptionsAndReconnectsTogether) {
 
     // The host: passes over all codes in batches, until the pushers have done their share.
     const uint32_t windows[] = {101, 102, 103, 104};
+    int64_t pointsRead = 0;
     int pass = 0;
     do {
         for (int start = 0; start < kCodes; start += 50) {
@@ -122,6 +126,23 @@ TEST_F(StressTest, PushesSubscriptionsAndReconnectsTogether) {
             EXPECT_EQ(Subscibe(list, 600001, window, 1, 1), 0);
             EXPECT_EQ(Subscibe(list, 600016, windows[(start / 50 + pass + 1) % 4], 1, 0), 0);
             if (pass % 2 == 1) EXPECT_EQ(SubscribeEx(markets.c_str(), codes.c_str(), "600001|", 0, 0), 0);
+            if (start % 200 == 0) {
+                EXPECT_EQ(Subscibe(list, 600002, window, 1, 1), 0);
+                EXPECT_EQ(Subscibe("300|" + list, 600019, window, 1, 0), 0);
+            }
+            // The host reads a minute line in place while pushes extend it and
+            // GetMinuteList rewrites its last point: the points below the last stay put.
+            if (const VsList *line = provider_->GetMinuteList('1', CodeOf(start).c_str())) {
+                const int32_t count = __atomic_load_n(&line->count, __ATOMIC_ACQUIRE);
+                void *const *items = __atomic_load_n(&line->items, __ATOMIC_ACQUIRE);
+                int32_t previous = 93000;
+                for (int32_t i = 0; i + 1 < count; i++) {
+                    const int32_t time = static_cast<const MinutePoint *>(items[i])->Time;
+                    EXPECT_TRUE(time >= previous && time <= 150000) << i << ": " << time;
+                    previous = time;
+                    pointsRead++;
+                }
+            }
             provider_->UnBookFunc(markets.c_str(), codes.c_str(), window);
         }
         pass++;
@@ -130,6 +151,7 @@ TEST_F(StressTest, PushesSubscriptionsAndReconnectsTogether) {
     hostDone = true;
     for (std::thread &t : threads) t.join();
     EXPECT_GE(pushes.load(), kMinPushes);
+    EXPECT_GT(pointsRead, 0) << "minute lines were read while they grew";
 
     // Every record holds the last values pushed for it, from one push.
     for (int c = 0; c < kCodes; c++) {

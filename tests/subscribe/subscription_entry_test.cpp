@@ -29,9 +29,9 @@ TEST_F(SubscibeTest, FunctionNumberSelectsTheEntryAndItsRequestLine) {
     } cases[] = {
         {600001, "订阅实时,市场:上海L1 深圳L1订阅串:1,600000|", 1},
         {600016, "订阅实时,市场:上海L1 深圳L1订阅串:1,600000|", 1},
-        {600002, "订阅分时,市场:上海L1 深圳L1订阅串:1,600000|", 0},
+        {600002, "订阅分时,市场:上海L1 深圳L1订阅串:1,600000|", 1},
         {600005, "订阅高频,市场:上海L1 深圳L1订阅串:1,600000|", 0},
-        {600019, "订阅涨跌速,市场:上海L1 深圳L1订阅串:1,600000|", 0},
+        {600019, "订阅涨跌速,市场:上海L1 深圳L1订阅串:1,600000|", 0}, // the entry is the speed window
         {600003, nullptr, 0},
         {0, nullptr, 0},
     };
@@ -44,7 +44,7 @@ TEST_F(SubscibeTest, FunctionNumberSelectsTheEntryAndItsRequestLine) {
         } else {
             EXPECT_TRUE(Log().empty()) << c.function << ": a function outside the table does nothing";
         }
-        if (c.function != 600002 && c.function != 600019) EXPECT_EQ(Calls().size(), c.subscribed) << c.function;
+        EXPECT_EQ(Calls().size(), c.subscribed) << c.function;
     }
     EXPECT_TRUE(sink_.Texts().empty());
 }

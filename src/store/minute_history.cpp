@@ -1,0 +1,79 @@
+#include "store/minute_history.h"
+
+#include <exception>
+
+#include "market/session_clock.h"
+#include "store/data_index.h"
+#include "store/snapshot.h"
+
+namespace vs {
+
+using namespace veloapi;
+
+namespace {
+constexpr int32_t kMinuteStep = 60;
+constexpr int32_t kAllData = -1;
+} // namespace
+
+MinuteHistory ReadMinuteHistory(IStockInfo *info, PushCallback callback, const std::string &market, int32_t from) {
+    MinuteHistory history;
+    if (!info) return history;
+    try {
+        ApiRef<IMinuteData> data(info->MinuteData(callback, kAllData));
+        if (!data) return history;
+        int32_t count = 0;
+        data->Count(&count);
+        bool askedPrevClose = false, havePrevClose = false;
+        double prevClose = 0;
+        for (int32_t i = from < 0 ? 0 : from; i < count; i++) {
+            const MinuteItem *item = data->Item(i);
+            if (!item) {
+                history.failed = true;
+                history.failure = "分时数据缺第" + std::to_string(i) + "分钟";
+                return history;
+            }
+            MinutePoint point;
+            point.Price = item->price;
+            if (point.Price < kMissingPrice) {
+                if (!askedPrevClose) {
+                    askedPrevClose = true;
+                    ApiRef<ISimpleQuote> quote(info->SimpleQuote(nullptr, kAllData));
+                    if (quote) {
+                        havePrevClose = true;
+                        prevClose = quote->PrevClose();
+                    }
+                }
+                if (havePrevClose) point.Price = prevClose;
+            }
+            point.Amount = static_cast<double>(item->volume) * item->averagePrice;
+            point.Volume = static_cast<double>(item->volume);
+            point.Time = MinuteToTime(market, i, kMinuteStep);
+            history.points.push_back(point);
+        }
+    } catch (const std::exception &e) {
+        history.failed = true;
+        history.failure = e.what();
+    } catch (...) {
+        history.failed = true;
+    }
+    return history;
+}
+
+void AppendMinutePoint(VsList *list, const MinutePoint &point) {
+    SharedBlock<MinutePoint> block = NewSharedBlock<MinutePoint>();
+    *block = point;
+    if (list->ops->Add(list, block.get()) >= 0) block.release();
+}
+
+} // namespace vs
+
+namespace vs {
+
+void AppendMinutePoint(TDataList &list, const MinutePoint &point) {
+    SharedBlock<MinutePoint> block = NewSharedBlock<MinutePoint>();
+    *block = point;
+    if (list.Append(block.get()) < 0) throw std::bad_alloc();
+    block.release();
+}
+
+} // namespace vs
