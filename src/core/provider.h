@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "api/init_thread.h"
 #include "api/quote_api_binding.h"
