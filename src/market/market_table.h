@@ -8,7 +8,7 @@
 //               others, or by the data level. Market 'I' is decided by HGTGetHqFromHK and
 //               the Hong Kong code list (MarketIndex), the rows only name its types.
 //   push        the host market of a push of the type (OnQuotePush); the Hong Kong types
-//               0x501 to 0x505 count as 'I' only with HGTGetHqFromHK.
+//               kApiHongKong501 to kApiHongKong505 count as 'I' only with HGTGetHqFromHK.
 //   ready flag  the FMarketReady flag (0 to 12) the readiness check sets, or -1.
 //   connection  the flag the connection callback sets and clears: a subset of the ready
 //               flags (the futures types are left to the readiness check), or -1.

@@ -31,7 +31,7 @@ void ClearFirstSlot(WindowArray &windows, uint32_t window) {
 } // namespace
 
 // The record's market type when FRealList has the code, otherwise the type of the lookup
-// for 600001 (FNeeqList is not consulted).
+// for VS_FUNC_REAL_TIME_L1 (FNeeqList is not consulted).
 int32_t Provider::UnsubscribeMarketType(char market, const std::string &code) {
     if (TDataIndex *record = store_.FRealList.Find(CodeKey(market, code))) return record->ApiMarketType;
     return market_.ApiMarketType(market, code, kLookupFunction);
