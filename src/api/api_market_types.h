@@ -11,7 +11,8 @@
 
 namespace vs {
 
-enum ApiMarketType : int32_t {
+// MarketIndex::ApiMarketType answers one of these for a host request.
+enum ApiMarket : int32_t {
     kApiNoMarket = 0, // what a request for an unknown market asks for
 
     kApiShanghaiL1 = 0x101,

@@ -16,7 +16,7 @@ namespace vs {
 // below market; the table test checks them against the table.
 struct XmlMarketRow {
     int block;          // 1..5 stock servers, 6..7 futures servers
-    ApiMarketType type; // the type the row's mkttype names
+    ApiMarket type;     // the type the row's mkttype names
     const char *text;   // the whole line without its line break
     char market;        // the host market the filter looks for; 0: written when HGTGetHqFromHK is on
 };

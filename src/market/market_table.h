@@ -41,7 +41,7 @@ enum class RequestRule : uint8_t {
 enum class ConnectionGroup : uint8_t { kNone, kA, kB, kC };
 
 struct MarketRow {
-    ApiMarketType type;
+    ApiMarket type;
     char requestMarket;        // 0: no request asks for the type
     RequestRule request;
     char pushMarket;           // 0: a push of the type is dropped
