@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace vs::testing {
+namespace vs::testkit {
 
 using namespace veloapi;
 
@@ -499,4 +499,4 @@ int32_t FakeQuoteApi::Push(int32_t marketType, const std::string &apiCode, int32
     return cb(1, &message, 1, &resultId, 0);
 }
 
-} // namespace vs::testing
+} // namespace vs::testkit

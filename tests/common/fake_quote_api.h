@@ -14,7 +14,7 @@
 #include "api/quote_api_binding.h"
 #include "api/quote_api.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 struct FakeQuote {
     char status = 'T';
@@ -129,4 +129,4 @@ private:
     std::atomic<veloapi::PushCallback> lastPush_{nullptr};
 };
 
-} // namespace vs::testing
+} // namespace vs::testkit

@@ -10,7 +10,7 @@
 namespace vs {
 namespace {
 
-using testing::ConfigTest;
+using testkit::ConfigTest;
 
 const char kBakStockAndFutures[] =
     "[StockServer]\r\nserverIP=10.1.1.1\r\nserverPort=7709\r\n[FutureServer]\r\nserverIP=10.2.2.2\r\nserverPort=7710\r\n";

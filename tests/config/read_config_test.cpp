@@ -13,9 +13,9 @@
 namespace vs {
 namespace {
 
-using testing::ConfigTest;
-using testing::CountOf;
-using testing::LogText;
+using testkit::ConfigTest;
+using testkit::CountOf;
+using testkit::LogText;
 
 const char kOldXml[] = "old xml";
 

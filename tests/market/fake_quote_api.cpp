@@ -1,6 +1,6 @@
 #include "fake_quote_api.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 namespace {
 
@@ -92,4 +92,4 @@ bool FakeQuoteApi::AllReleasedOnce() const {
     return true;
 }
 
-} // namespace vs::testing
+} // namespace vs::testkit

@@ -12,7 +12,7 @@
 
 #include "api/quote_api_binding.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 // One answer of GetSupportMarketInfo.
 struct MarketAnswer {
@@ -77,4 +77,4 @@ private:
     std::vector<std::shared_ptr<void>> objects_;
 };
 
-} // namespace vs::testing
+} // namespace vs::testkit

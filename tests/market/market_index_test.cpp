@@ -13,10 +13,10 @@
 namespace vs {
 namespace {
 
-using testing::FakeQuoteApi;
-using testing::Answer;
-using testing::MarketAnswer;
-using testing::NoObject;
+using testkit::FakeQuoteApi;
+using testkit::Answer;
+using testkit::MarketAnswer;
+using testkit::NoObject;
 
 class MarketIndexTest : public ::testing::Test {
 protected:
@@ -44,7 +44,7 @@ protected:
         return count;
     }
 
-    testing::FakeClockEnv clock_;
+    testkit::FakeClockEnv clock_;
     ScopedEnv scope_{&clock_};
     FakeQuoteApi fake_;
     ProviderSettings settings_;

@@ -10,7 +10,7 @@
 #include "support/extended.h"
 #include "support/short_string.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 namespace {
 
 std::string ExtOf(double value) {
@@ -173,4 +173,4 @@ TEST_F(NotifyTest, PushesWhileTheHostRemovesItems) {
 }
 
 } // namespace
-} // namespace vs::testing
+} // namespace vs::testkit

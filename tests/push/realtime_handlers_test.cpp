@@ -9,7 +9,7 @@
 #include "support/extended.h"
 #include "support/log_writer.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 namespace {
 
 std::string ExtOf(double value) {
@@ -401,4 +401,4 @@ TEST_F(RealTimeTest, MinutePushAppendsTheMissingMinutes) {
 }
 
 } // namespace
-} // namespace vs::testing
+} // namespace vs::testkit

@@ -6,7 +6,7 @@
 #include "support/extended.h"
 #include "support/log_writer.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 namespace {
 
 std::string ExtOf(double value) {
@@ -148,4 +148,4 @@ TEST_F(StockConnectTest, VcmForCopyModeOrMissingRecordPostsNothing) {
 }
 
 } // namespace
-} // namespace vs::testing
+} // namespace vs::testkit

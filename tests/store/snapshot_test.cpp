@@ -15,8 +15,8 @@
 namespace vs {
 namespace {
 
-using testing::FakeInstrument;
-using testing::FakeQuoteApi;
+using testkit::FakeInstrument;
+using testkit::FakeQuoteApi;
 
 std::string Ext(const uint8_t *slot) { return std::string(reinterpret_cast<const char *>(slot), kExtendedSize); }
 std::string ExtOf(double value) {
@@ -74,7 +74,7 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(FakeQuoteApi::LiveObjects(), liveAtStart_) << "an object was not released"; }
 
-    testing::FakeClockEnv clock_;
+    testkit::FakeClockEnv clock_;
     ScopedEnv scoped_{&clock_};
     FakeQuoteApi api_;
     QuoteApiFunctions functions_;

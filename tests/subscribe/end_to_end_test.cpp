@@ -15,9 +15,9 @@
 namespace vs {
 namespace {
 
-using testing::HostWindow;
-using testing::PostedMessage;
-using testing::SubscriptionTest;
+using testkit::HostWindow;
+using testkit::PostedMessage;
+using testkit::SubscriptionTest;
 
 std::string ExtendedOf(double value) {
     uint8_t bytes[kExtendedSize];
@@ -61,11 +61,11 @@ TEST_F(EndToEndTest, HostQuotesFollowThePushes) {
     EXPECT_EQ(message.wParam, VS_QUOTE_WPARAM);
     const auto *host = static_cast<const THostQuote *>(ItemOf(message));
     ASSERT_NE(host, nullptr);
-    EXPECT_EQ(testing::ShortStringAt(host, 0), "600000");
-    EXPECT_EQ(testing::ShortStringAt(host->Market, 0), "1");
+    EXPECT_EQ(testkit::ShortStringAt(host, 0), "600000");
+    EXPECT_EQ(testkit::ShortStringAt(host->Market, 0), "1");
     EXPECT_EQ(ExtendedAt(host->Last), ExtendedOf(10.5));
 
-    fake_.Change(0x101, "600000", [](testing::FakeInstrument &i) {
+    fake_.Change(0x101, "600000", [](testkit::FakeInstrument &i) {
         i.quote.last = 10.75;
         i.quote.high = 10.8;
         i.bids = {{10.74, 300}};
@@ -103,7 +103,7 @@ TEST_F(EndToEndTest, RawCopiesAndDetachedWindows) {
 
     // The host detaches one window: only the other is told about the next push.
     EXPECT_EQ(table->UnBookFunc(object_, "2|", "000001|", raw.Handle()), -1);
-    fake_.Change(0x102, "000001", [](testing::FakeInstrument &i) { i.quote.last = 5.75; });
+    fake_.Change(0x102, "000001", [](testkit::FakeInstrument &i) { i.quote.last = 5.75; });
     PushFromApiThread(0x102, "000001", 3);
     ASSERT_TRUE(other.Receive(message));
     EXPECT_FALSE(raw.Receive(message, 50));

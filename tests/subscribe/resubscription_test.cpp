@@ -9,7 +9,7 @@
 namespace vs {
 namespace {
 
-using testing::SubscriptionTest;
+using testkit::SubscriptionTest;
 
 class ResubscriptionTest : public SubscriptionTest {
 protected:
