@@ -6,29 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "extended_bytes.h"
 #include "fake_env.h"
 #include "fake_quote_api.h"
-#include "support/extended.h"
 #include "support/short_string.h"
 #include "veloshell/vs_list.h"
 
 namespace vs {
 namespace {
 
+using testkit::ExtendedAt;
+using testkit::ExtendedOf;
 using testkit::FakeInstrument;
 using testkit::FakeQuoteApi;
 
-std::string Ext(const uint8_t *slot) { return std::string(reinterpret_cast<const char *>(slot), kExtendedSize); }
-std::string ExtOf(double value) {
-    uint8_t bytes[kExtendedSize];
-    DoubleToExtended(value, bytes);
-    return Ext(bytes);
-}
-std::string ExtOf(uint32_t value) {
-    uint8_t bytes[kExtendedSize];
-    UInt32ToExtended(value, bytes);
-    return Ext(bytes);
-}
 
 std::vector<veloapi::BookLevel> Levels(int count, double price0, uint32_t volume0) {
     std::vector<veloapi::BookLevel> levels;
@@ -175,8 +166,8 @@ TEST_F(SnapshotTest, MissingLastPriceAndMissingObjects) {
     THostQuote host;
     std::memset(&host, 0, sizeof host);
     FetchHostQuote(ctx_, &host, "000001", 0x102);
-    EXPECT_EQ(Ext(host.Last), ExtOf(0.0));
-    EXPECT_EQ(Ext(host.PrevClose), ExtOf(10.5));
+    EXPECT_EQ(ExtendedAt(host.Last), ExtendedOf(0.0));
+    EXPECT_EQ(ExtendedAt(host.PrevClose), ExtendedOf(10.5));
     EXPECT_TRUE(messages_.empty());
 }
 
@@ -244,15 +235,15 @@ TEST_F(SnapshotTest, HostQuoteFetchNameFlagAndFiveLevels) {
     FetchHostQuote(ctx_, &host, "600000", 0x101);
     EXPECT_EQ(ReadShortString(host.Flag), "0");
     EXPECT_EQ(ReadShortString(host.Name), i.name.substr(0, 8));
-    EXPECT_EQ(Ext(host.Last), ExtOf(10.4));
-    EXPECT_EQ(Ext(host.Volume), ExtOf(4200.0));
-    EXPECT_EQ(Ext(host.UpLimit), ExtOf(11.22));
-    EXPECT_EQ(Ext(host.DownLimit), ExtOf(9.18));
-    EXPECT_EQ(Ext(host.BidVolume[0]), ExtOf(0x80000001u));
+    EXPECT_EQ(ExtendedAt(host.Last), ExtendedOf(10.4));
+    EXPECT_EQ(ExtendedAt(host.Volume), ExtendedOf(4200.0));
+    EXPECT_EQ(ExtendedAt(host.UpLimit), ExtendedOf(11.22));
+    EXPECT_EQ(ExtendedAt(host.DownLimit), ExtendedOf(9.18));
+    EXPECT_EQ(ExtendedAt(host.BidVolume[0]), ExtendedOf(0x80000001u));
     for (int l = 0; l < 5; l++) {
-        EXPECT_EQ(Ext(host.BidPrice[l]), ExtOf(10.0 + l));
-        EXPECT_EQ(Ext(host.AskPrice[l]), ExtOf(20.0 + l));
-        EXPECT_EQ(Ext(host.AskVolume[l]), ExtOf(200u + static_cast<uint32_t>(l)));
+        EXPECT_EQ(ExtendedAt(host.BidPrice[l]), ExtendedOf(10.0 + l));
+        EXPECT_EQ(ExtendedAt(host.AskPrice[l]), ExtendedOf(20.0 + l));
+        EXPECT_EQ(ExtendedAt(host.AskVolume[l]), ExtendedOf(200u + static_cast<uint32_t>(l)));
     }
     EXPECT_EQ(host.Reserved1344[0], 0) << "levels 6 to 10 never reach the host record";
 
@@ -296,9 +287,9 @@ TEST_F(SnapshotTest, BatchSkipsItemsWithoutOrderBookOrQuote) {
     EXPECT_EQ(ReadShortString(first->Code), "600000");
     EXPECT_EQ(ReadShortString(second->Code), "HOST02");
     EXPECT_EQ(ReadShortString(first->Market), "1");
-    EXPECT_EQ(Ext(first->Last), ExtOf(10.4));
-    EXPECT_EQ(Ext(second->Last), ExtOf(0.0));
-    EXPECT_EQ(Ext(first->BidPrice[4]), ExtOf(14.0));
+    EXPECT_EQ(ExtendedAt(first->Last), ExtendedOf(10.4));
+    EXPECT_EQ(ExtendedAt(second->Last), ExtendedOf(0.0));
+    EXPECT_EQ(ExtendedAt(first->BidPrice[4]), ExtendedOf(14.0));
     // No second code copy, name or flag.
     EXPECT_EQ(first->Code2[0], 0);
     EXPECT_EQ(first->Name[0], 0);

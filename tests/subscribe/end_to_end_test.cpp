@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "extended_bytes.h"
 #include "host_window.h"
-#include "support/extended.h"
 #ifndef _WIN32
 #include "veloshell/posix_messages.h"
 #endif
@@ -15,16 +15,12 @@
 namespace vs {
 namespace {
 
+using testkit::ExtendedAt;
+using testkit::ExtendedOf;
 using testkit::HostWindow;
 using testkit::PostedMessage;
 using testkit::SubscriptionTest;
 
-std::string ExtendedOf(double value) {
-    uint8_t bytes[kExtendedSize];
-    DoubleToExtended(value, bytes);
-    return std::string(reinterpret_cast<char *>(bytes), kExtendedSize);
-}
-std::string ExtendedAt(const uint8_t *field) { return std::string(reinterpret_cast<const char *>(field), kExtendedSize); }
 
 class EndToEndTest : public SubscriptionTest {
 protected:

@@ -3,22 +3,18 @@
 
 #include <cstring>
 
+#include "extended_bytes.h"
 #include "market/data_list.h"
 #include "subscribe/record_preparation.h"
 #include "subscription_fixture.h"
-#include "support/extended.h"
 
 namespace vs {
 namespace {
 
+using testkit::ExtendedAt;
+using testkit::ExtendedOf;
 using testkit::SubscriptionTest;
 
-std::string ExtendedOf(double value) {
-    uint8_t bytes[kExtendedSize];
-    DoubleToExtended(value, bytes);
-    return std::string(reinterpret_cast<char *>(bytes), kExtendedSize);
-}
-std::string ExtendedAt(const uint8_t *field) { return std::string(reinterpret_cast<const char *>(field), kExtendedSize); }
 
 class RealTimeSubscriptionTest : public SubscriptionTest {
 protected:
