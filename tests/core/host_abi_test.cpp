@@ -24,7 +24,7 @@ static_assert(sizeof(VsProviderTable) == 25 * sizeof(void *), "25 slots");
 
 #if defined(__i386__)
 
-using testing::HostCall;
+using testkit::HostCall;
 
 uint32_t U(const void *p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
