@@ -338,9 +338,9 @@ private:
 
 FakeQuoteApi &Fake() { return *g_current.load(); }
 
-IMarketInfo *VA_CALL FnGetSupportMarketInfo(int32_t type, int32_t, int32_t *result) {
+IMarketInfo *VA_CALL FnGetSupportMarketInfo(int32_t type, int32_t size, int32_t *result) {
     if (result) *result = 0;
-    return Fake().GetSupportMarketInfo(type);
+    return Fake().GetSupportMarketInfo(type, size);
 }
 IStockInfo *VA_CALL FnGetStockInfo(int32_t type, const char *code) { return Fake().GetStockInfo(type, code); }
 int32_t VA_CALL FnSubStock(int32_t op, int32_t type, int32_t type2, const char *code, int32_t count,
@@ -431,6 +431,16 @@ int FakeQuoteApi::MarketInfoRequests(int32_t marketType) const {
     return it == marketInfoRequests_.end() ? 0 : it->second;
 }
 
+std::vector<int32_t> FakeQuoteApi::MarketInfoSizes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return marketInfoSizes_;
+}
+
+void FakeQuoteApi::ScriptMarket(int32_t marketType, std::vector<MarketAnswer> answers) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    marketScripts_[marketType] = std::move(answers);
+}
+
 void FakeQuoteApi::ClearCalls() {
     std::lock_guard<std::mutex> lock(mutex_);
     subCalls_.clear();
@@ -450,9 +460,17 @@ IStockInfo *FakeQuoteApi::GetStockInfo(int32_t marketType, const char *code) {
     return it == instruments_.end() ? nullptr : new FakeStockInfoObject(it->second);
 }
 
-IMarketInfo *FakeQuoteApi::GetSupportMarketInfo(int32_t marketType) {
+IMarketInfo *FakeQuoteApi::GetSupportMarketInfo(int32_t marketType, int32_t size) {
     std::lock_guard<std::mutex> lock(mutex_);
     marketInfoRequests_[marketType]++;
+    marketInfoSizes_.push_back(size);
+    auto script = marketScripts_.find(marketType);
+    if (script != marketScripts_.end() && !script->second.empty()) {
+        std::vector<MarketAnswer> &answers = script->second;
+        const MarketAnswer answer = answers.front();
+        if (answers.size() > 1) answers.erase(answers.begin()); // the last answer repeats
+        return scripted_.Hand(answer);
+    }
     auto it = statuses_.find(marketType);
     if (it == statuses_.end()) return nullptr;
     return new FakeMarketInfoObject(it->second, hongKongCodes_[marketType]);
