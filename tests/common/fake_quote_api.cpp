@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "harness/quote_object.h"
+
 namespace vs::testkit {
 
 using namespace veloapi;
@@ -11,26 +13,11 @@ namespace {
 std::atomic<FakeQuoteApi *> g_current{nullptr};
 std::atomic<int> g_live{0};
 
-#define PH(n) \
-    void VA_CALL Slot##n() override {}
-
-template <class I> class Counted : public I {
+// Objects alive over all fakes (LiveObjects).
+template <class I> class Counted : public harness::Counted<I> {
 public:
     Counted() { ++g_live; }
-    virtual ~Counted() { --g_live; }
-    int32_t VA_CALL QueryInterface(const void *, void **out) override {
-        if (out) *out = nullptr;
-        return -1;
-    }
-    uint32_t VA_CALL AddRef() override { return ++refs_; }
-    uint32_t VA_CALL Release() override {
-        uint32_t left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-
-private:
-    std::atomic<uint32_t> refs_{1};
+    ~Counted() override { --g_live; }
 };
 
 class FakeSimpleQuoteObject : public Counted<ISimpleQuote> {
@@ -49,13 +36,13 @@ public:
     int32_t VA_CALL MinuteIndex() override { return q_.minuteIndex; }
     int32_t VA_CALL SecondPart() override { return q_.secondPart; }
     double VA_CALL FuturesValue() override { return q_.futuresValue; }
-    PH(16) PH(17) PH(18) PH(19)
+    VA_UNUSED_SLOT(16) VA_UNUSED_SLOT(17) VA_UNUSED_SLOT(18) VA_UNUSED_SLOT(19)
     double VA_CALL OptionValue() override { return q_.optionValue; }
     int32_t VA_CALL OptionInt() override { return q_.optionInt; }
     const char *VA_CALL OptionText() override { return q_.optionText.c_str(); }
-    PH(23) PH(24)
+    VA_UNUSED_SLOT(23) VA_UNUSED_SLOT(24)
     double VA_CALL Value25() override { return q_.value25; }
-    PH(26) PH(27) PH(28) PH(29) PH(30) PH(31)
+    VA_UNUSED_SLOT(26) VA_UNUSED_SLOT(27) VA_UNUSED_SLOT(28) VA_UNUSED_SLOT(29) VA_UNUSED_SLOT(30) VA_UNUSED_SLOT(31)
     double VA_CALL Value32() override { return q_.value32; }
     double VA_CALL Value33() override { return q_.value33; }
 
@@ -85,9 +72,9 @@ public:
                                                          type_(i.marketType) {}
     const char *VA_CALL ApiCode() override { return code_.c_str(); }
     const char *VA_CALL Name() override { return name_.c_str(); }
-    PH(5)
+    VA_UNUSED_SLOT(5)
     char VA_CALL Status() override { return status_; }
-    PH(7)
+    VA_UNUSED_SLOT(7)
     int32_t VA_CALL MarketType() override { return type_; }
 
 private:
@@ -124,7 +111,7 @@ class FakeNeeqLevelsObject : public Counted<INeeqLevels> {
 public:
     explicit FakeNeeqLevelsObject(const FakeInstrument &i) : bids_(i.neeqBids), asks_(i.neeqAsks), time_(i.neeqTime) {}
     int32_t VA_CALL TimeStamp() override { return time_; }
-    PH(4) PH(5)
+    VA_UNUSED_SLOT(4) VA_UNUSED_SLOT(5)
     int32_t VA_CALL LevelCount() override { return static_cast<int32_t>(bids_.size()); }
     const BookLevel *VA_CALL Bid(int32_t i) override { return LevelAt(bids_, i); }
     const BookLevel *VA_CALL Ask(int32_t i) override { return LevelAt(asks_, i); }
@@ -138,7 +125,7 @@ class FakeNeeqOrdersObject : public Counted<INeeqOrders> {
 public:
     explicit FakeNeeqOrdersObject(const FakeInstrument &i) : bids_(i.makerBids), asks_(i.makerAsks), time_(i.neeqTime) {}
     int32_t VA_CALL TimeStamp() override { return time_; }
-    PH(4) PH(5)
+    VA_UNUSED_SLOT(4) VA_UNUSED_SLOT(5)
     int32_t VA_CALL BidCount() override { return static_cast<int32_t>(bids_.size()); }
     const BookLevel *VA_CALL Bid(int32_t i) override { return LevelAt(bids_, i); }
     int32_t VA_CALL AskCount() override { return static_cast<int32_t>(asks_.size()); }
@@ -162,7 +149,7 @@ private:
 class FakeVcmObject : public Counted<IVcm> {
 public:
     explicit FakeVcmObject(const FakeInstrument &i) : i_(i) {}
-    PH(3)
+    VA_UNUSED_SLOT(3)
     double VA_CALL Upper() override { return i_.vcmUpper; }
     double VA_CALL Lower() override { return i_.vcmLower; }
     int32_t VA_CALL StartTime() override { return i_.vcmStart; }
@@ -175,7 +162,7 @@ private:
 class FakeCasObject : public Counted<ICas> {
 public:
     explicit FakeCasObject(const FakeInstrument &i) : upper_(i.casUpper), lower_(i.casLower) {}
-    PH(3)
+    VA_UNUSED_SLOT(3)
     double VA_CALL Upper() override { return upper_; }
     double VA_CALL Lower() override { return lower_; }
 
@@ -186,7 +173,7 @@ private:
 class FakeSgtStatusObject : public Counted<ISgtStatus> {
 public:
     explicit FakeSgtStatusObject(int64_t flags) : flags_(flags) {}
-    PH(3)
+    VA_UNUSED_SLOT(3)
     int64_t VA_CALL SpecialFlags() override { return flags_; }
 
 private:
@@ -199,7 +186,7 @@ public:
         : initial_(i.quotaInitial), balance_(i.quotaBalance), status_(i.quotaStatus) {}
     int64_t VA_CALL Initial() override { return initial_; }
     int64_t VA_CALL Balance() override { return balance_; }
-    PH(5)
+    VA_UNUSED_SLOT(5)
     int32_t VA_CALL Status() override { return status_; }
 
 private:
@@ -213,7 +200,7 @@ public:
     IMinuteData *VA_CALL MinuteData(PushCallback, int32_t) override {
         return i_.hasMinutes ? new FakeMinuteDataObject(i_.minutes, i_.minutesMissingFrom) : nullptr;
     }
-    PH(4)
+    VA_UNUSED_SLOT(4)
     ISimpleQuote *VA_CALL SimpleQuote(PushCallback, int32_t) override {
         return i_.hasQuote ? new FakeSimpleQuoteObject(i_.quote) : nullptr;
     }
@@ -221,11 +208,11 @@ public:
         return i_.hasBook ? new FakeOrderBookObject(i_.bids, i_.asks) : nullptr;
     }
     ICodeInfo *VA_CALL CodeInfo(void *) override { return i_.hasInfo ? new FakeCodeInfoObject(i_) : nullptr; }
-    PH(8) PH(9) PH(10) PH(11) PH(12) PH(13)
+    VA_UNUSED_SLOT(8) VA_UNUSED_SLOT(9) VA_UNUSED_SLOT(10) VA_UNUSED_SLOT(11) VA_UNUSED_SLOT(12) VA_UNUSED_SLOT(13)
     INeeqLevels *VA_CALL NeeqLevels(PushCallback, int32_t) override {
         return i_.hasNeeq ? new FakeNeeqLevelsObject(i_) : nullptr;
     }
-    PH(15)
+    VA_UNUSED_SLOT(15)
     INeeqOrders *VA_CALL NeeqOrders(PushCallback, int32_t) override {
         return i_.hasNeeq ? new FakeNeeqOrdersObject(i_) : nullptr;
     }
@@ -235,16 +222,10 @@ private:
 };
 
 // A push message is borrowed by the callback: the fake keeps it on the stack of Push.
-class FakePushMessage : public IPushMessage {
+class FakePushMessage : public harness::Uncounted<IPushMessage> {
 public:
     explicit FakePushMessage(const FakeInstrument &i) : i_(i) {}
-    int32_t VA_CALL QueryInterface(const void *, void **out) override {
-        if (out) *out = nullptr;
-        return -1;
-    }
-    uint32_t VA_CALL AddRef() override { return 2; }
-    uint32_t VA_CALL Release() override { return 1; }
-    PH(3) PH(4)
+    VA_UNUSED_SLOT(3) VA_UNUSED_SLOT(4)
     ISimpleQuote *VA_CALL SimpleQuote(void *, int32_t) override {
         return i_.hasQuote ? new FakeSimpleQuoteObject(i_.quote) : nullptr;
     }
@@ -252,26 +233,26 @@ public:
         return i_.hasBook ? new FakeOrderBookObject(i_.bids, i_.asks) : nullptr;
     }
     ICodeInfo *VA_CALL CodeInfo(void *) override { return i_.hasInfo ? new FakeCodeInfoObject(i_) : nullptr; }
-    PH(8) PH(9)
+    VA_UNUSED_SLOT(8) VA_UNUSED_SLOT(9)
     IMinuteData *VA_CALL MinuteData(void *) override {
         return i_.hasMinutes ? new FakeMinuteDataObject(i_.minutes, i_.minutesMissingFrom) : nullptr;
     }
-    PH(11) PH(12) PH(13)
+    VA_UNUSED_SLOT(11) VA_UNUSED_SLOT(12) VA_UNUSED_SLOT(13)
     INeeqLevels *VA_CALL NeeqLevels(void *, int32_t) override {
         return i_.hasNeeq ? new FakeNeeqLevelsObject(i_) : nullptr;
     }
-    PH(15)
+    VA_UNUSED_SLOT(15)
     INeeqOrders *VA_CALL NeeqOrders(void *, int32_t) override {
         return i_.hasNeeq ? new FakeNeeqOrdersObject(i_) : nullptr;
     }
-    PH(17) PH(18) PH(19) PH(20) PH(21) PH(22) PH(23) PH(24)
+    VA_UNUSED_SLOT(17) VA_UNUSED_SLOT(18) VA_UNUSED_SLOT(19) VA_UNUSED_SLOT(20) VA_UNUSED_SLOT(21) VA_UNUSED_SLOT(22) VA_UNUSED_SLOT(23) VA_UNUSED_SLOT(24)
     INeeqCombined *VA_CALL NeeqCombined(void *, int32_t) override { return new FakeNeeqCombinedObject(i_); }
-    PH(26) PH(27) PH(28)
+    VA_UNUSED_SLOT(26) VA_UNUSED_SLOT(27) VA_UNUSED_SLOT(28)
     IVcm *VA_CALL Vcm(void *) override { return i_.hasVcm ? new FakeVcmObject(i_) : nullptr; }
     ICas *VA_CALL Cas(void *) override { return i_.hasCas ? new FakeCasObject(i_) : nullptr; }
-    PH(31) PH(32) PH(33) PH(34) PH(35)
+    VA_UNUSED_SLOT(31) VA_UNUSED_SLOT(32) VA_UNUSED_SLOT(33) VA_UNUSED_SLOT(34) VA_UNUSED_SLOT(35)
     ISgtStatus *VA_CALL SgtStatus(void *) override { return i_.hasSgt ? new FakeSgtStatusObject(i_.sgtFlags) : nullptr; }
-    PH(37)
+    VA_UNUSED_SLOT(37)
     ISgtQuota *VA_CALL SgtQuota(void *) override { return i_.hasQuota ? new FakeSgtQuotaObject(i_) : nullptr; }
 
 private:
@@ -291,7 +272,7 @@ class FakeMarketInfoObject : public Counted<IMarketInfo> {
 public:
     FakeMarketInfoObject(int32_t status, std::vector<std::string> codes) : status_(status), codes_(std::move(codes)) {}
     int32_t VA_CALL Status() override { return status_; }
-    PH(4) PH(5) PH(6) PH(7) PH(8) PH(9)
+    VA_UNUSED_SLOT(4) VA_UNUSED_SLOT(5) VA_UNUSED_SLOT(6) VA_UNUSED_SLOT(7) VA_UNUSED_SLOT(8) VA_UNUSED_SLOT(9)
     int32_t VA_CALL CodeCount() override { return static_cast<int32_t>(codes_.size()); }
     ICodeEntry *VA_CALL CodeEntry(int32_t i) override {
         return i >= 0 && i < static_cast<int32_t>(codes_.size()) ? new FakeCodeEntryObject(codes_[static_cast<size_t>(i)])
@@ -306,7 +287,7 @@ private:
 class FakeBatchItemObject : public Counted<IBatchItem> {
 public:
     explicit FakeBatchItemObject(const FakeInstrument &i) : i_(i) {}
-    PH(3)
+    VA_UNUSED_SLOT(3)
     const char *VA_CALL ApiCode() override { return i_.apiCode.c_str(); }
     ISimpleQuote *VA_CALL SimpleQuote() override { return i_.hasQuote ? new FakeSimpleQuoteObject(i_.quote) : nullptr; }
     IOrderBook *VA_CALL OrderBook() override {

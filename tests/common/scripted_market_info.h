@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/quote_api.h"
+#include "harness/quote_object.h"
 
 namespace vs::testkit {
 
@@ -31,20 +32,6 @@ inline MarketAnswer NoObject() {
     return answer;
 }
 
-// References of one kept object: 1 when handed out; a Release at 0 is an over-release.
-struct RefCount {
-    int32_t refs = 1;
-    int32_t releases = 0;
-    bool overReleased = false;
-    uint32_t AddRef() { return ++refs; }
-    uint32_t Release() {
-        releases++;
-        if (refs == 0) overReleased = true;
-        else refs--;
-        return refs;
-    }
-};
-
 class ScriptedMarkets {
 public:
     // The object for an answer (null when the answer has none).
@@ -52,12 +39,12 @@ public:
     // Every object handed out was released exactly once and never more.
     bool AllReleasedOnce() const;
     int ObjectsHandedOut() const;
-    // Used by the objects for their code entries.
-    RefCount *NewCount();
+    // Keeps an object handed out (a market's code entries among them) until the fake goes.
+    void Keep(std::shared_ptr<void> object, const harness::RefCount *references);
 
 private:
     mutable std::mutex mutex_;
-    std::vector<std::unique_ptr<RefCount>> counts_;
+    std::vector<const harness::RefCount *> counts_;
     std::vector<std::shared_ptr<void>> objects_;
 };
 

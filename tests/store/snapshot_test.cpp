@@ -9,6 +9,7 @@
 #include "extended_bytes.h"
 #include "fake_env.h"
 #include "fake_quote_api.h"
+#include "harness/quote_object.h"
 #include "support/short_string.h"
 #include "veloshell/vs_list.h"
 
@@ -298,45 +299,37 @@ TEST_F(SnapshotTest, BatchSkipsItemsWithoutOrderBookOrQuote) {
 }
 
 // A stock whose order book has no second level: the fetch fails after level 1.
-class BrokenBook : public veloapi::IOrderBook {
+class BrokenBook : public harness::Held<veloapi::IOrderBook> {
 public:
-    int32_t VA_CALL QueryInterface(const void *, void **) override { return -1; }
-    uint32_t VA_CALL AddRef() override { return ++refs; }
-    uint32_t VA_CALL Release() override { return --refs; }
     int32_t VA_CALL LevelCount() override { return 3; }
     const veloapi::BookLevel *VA_CALL Bid(int32_t i) override { return i == 0 ? &level : nullptr; }
     const veloapi::BookLevel *VA_CALL Ask(int32_t i) override { return i == 0 ? &level : nullptr; }
-    int refs = 1;
     veloapi::BookLevel level{8.5, 80};
 };
-class BrokenStock : public veloapi::IStockInfo {
+class BrokenStock : public harness::Held<veloapi::IStockInfo> {
 public:
-    int32_t VA_CALL QueryInterface(const void *, void **) override { return -1; }
-    uint32_t VA_CALL AddRef() override { return ++refs; }
-    uint32_t VA_CALL Release() override { return --refs; }
     veloapi::IMinuteData *VA_CALL MinuteData(veloapi::PushCallback, int32_t) override { return nullptr; }
-    void VA_CALL Slot4() override {}
+    VA_UNUSED_SLOT(4)
     veloapi::ISimpleQuote *VA_CALL SimpleQuote(veloapi::PushCallback, int32_t) override { return nullptr; }
     veloapi::IOrderBook *VA_CALL OrderBook(veloapi::PushCallback, int32_t) override {
-        book.refs++;
+        book.AddRef();
         return &book;
     }
     veloapi::ICodeInfo *VA_CALL CodeInfo(void *) override { return nullptr; }
-    void VA_CALL Slot8() override {}
-    void VA_CALL Slot9() override {}
-    void VA_CALL Slot10() override {}
-    void VA_CALL Slot11() override {}
-    void VA_CALL Slot12() override {}
-    void VA_CALL Slot13() override {}
+    VA_UNUSED_SLOT(8)
+    VA_UNUSED_SLOT(9)
+    VA_UNUSED_SLOT(10)
+    VA_UNUSED_SLOT(11)
+    VA_UNUSED_SLOT(12)
+    VA_UNUSED_SLOT(13)
     veloapi::INeeqLevels *VA_CALL NeeqLevels(veloapi::PushCallback, int32_t) override { return nullptr; }
-    void VA_CALL Slot15() override {}
+    VA_UNUSED_SLOT(15)
     veloapi::INeeqOrders *VA_CALL NeeqOrders(veloapi::PushCallback, int32_t) override { return nullptr; }
-    int refs = 1;
     BrokenBook book;
 };
 BrokenStock gBrokenStock;
 veloapi::IStockInfo *VA_CALL BrokenGetStockInfo(int32_t, const char *) {
-    gBrokenStock.refs++;
+    gBrokenStock.AddRef();
     return &gBrokenStock;
 }
 
@@ -353,8 +346,8 @@ TEST_F(SnapshotTest, FailureIsReportedAndKeepsWhatWasWritten) {
     EXPECT_EQ(block.BidPrice[1], 4.0);
     RefreshQuote(ctx_, &block, "600000", 0x101);
     EXPECT_EQ(messages_.size(), 2u);
-    EXPECT_EQ(gBrokenStock.refs, 1) << "the stock object is released once per fetch";
-    EXPECT_EQ(gBrokenStock.book.refs, 1) << "the order book is released once per fetch";
+    EXPECT_EQ(gBrokenStock.References().Refs(), 1u) << "the stock object is released once per fetch";
+    EXPECT_EQ(gBrokenStock.book.References().Refs(), 1u) << "the order book is released once per fetch";
 }
 
 } // namespace
