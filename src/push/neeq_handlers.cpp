@@ -43,12 +43,23 @@ void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     LogData(ctx, "处理股转做市基本报价!代码：" + hostCode);
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
-    const SimpleQuoteValues q = ReadSimpleQuote(quote.get());
+    // In the order the update uses them.
+    SimpleQuoteValues q;
+    q.last = quote->Last();
+    q.open = quote->Open();
+    q.high = quote->High();
+    q.low = quote->Low();
+    q.volume = quote->Volume();
+    q.prevClose = quote->PrevClose();
+    q.amount = quote->Amount();
+    q.upper = quote->UpperLimit();
+    q.lower = quote->LowerLimit();
     DeferredLog log(kLogData);
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
         TNeeqQuoteRecord *block = record->Neeq.get();
+        record->Pushed.prices++;
         block->Market = market;
         CopyCodeToField(block->Code, hostCode);
         WriteNeeqPrices(block, q);
@@ -70,8 +81,10 @@ void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
     ApiRef<INeeqLevels> levels(message->NeeqLevels(nullptr, kAllData));
     if (!info || !levels) return;
     const std::string hostCode = HostCodeOf(ctx, info.get());
-    if (LogEnabled(kLogData))
-        LogData(ctx, "处理股转做市投资者档位行情!代码：" + hostCode + "  时间戳：" + std::to_string(levels->TimeStamp()));
+    // The time stamp only feeds the level-5 line; it is asked at every level all the same,
+    // so the quote API sees one sequence whatever the threshold.
+    const int32_t stamp = levels->TimeStamp();
+    if (LogEnabled(kLogData)) LogData(ctx, "处理股转做市投资者档位行情!代码：" + hostCode + "  时间戳：" + std::to_string(stamp));
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
     const BookLevels read = ReadNEEQZSLevel(LogFileOf(ctx), levels.get());
@@ -79,6 +92,7 @@ void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
+        record->Pushed.levels++;
         ApplyNEEQZSLevel(record->Neeq.get(), read);
         ThrowIfFailed(read.error);
         AddReceivedLines(log, "DealNEEQZSLevel", market, hostCode, *record->Neeq);
@@ -93,8 +107,8 @@ void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
     ApiRef<INeeqOrders> orders(message->NeeqOrders(nullptr, kAllData));
     if (!info || !orders) return;
     const std::string hostCode = HostCodeOf(ctx, info.get());
-    if (LogEnabled(kLogData))
-        LogData(ctx, "处理股转做市做市商申报行情!代码：" + hostCode + "  时间戳:" + std::to_string(orders->TimeStamp()));
+    const int32_t stamp = orders->TimeStamp(); // asked at every level, as above
+    if (LogEnabled(kLogData)) LogData(ctx, "处理股转做市做市商申报行情!代码：" + hostCode + "  时间戳:" + std::to_string(stamp));
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
     const MakerOrders read = ReadNEEQZSOrder(LogFileOf(ctx), orders.get());
@@ -102,6 +116,7 @@ void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
+        record->Pushed.levels++;
         ApplyNEEQZSOrder(record->Neeq.get(), read);
         ThrowIfFailed(read.error);
         AddReceivedLines(log, "DealNEEQZSOrder", market, hostCode, *record->Neeq);
@@ -119,9 +134,9 @@ void DealNEEQZSOrderLevel(PushContext &ctx, char market, IPushMessage *message) 
     ApiRef<INeeqLevels> levels(combined->Levels());
     if (!orders || !levels) return;
     const std::string hostCode = HostCodeOf(ctx, info.get());
+    const int32_t stamp = orders->TimeStamp(); // asked at every level, as above
     if (LogEnabled(kLogData))
-        LogData(ctx, "处理股转做市做市商与投资者申报行情!代码：" + hostCode + "  时间戳:" +
-                         std::to_string(orders->TimeStamp()));
+        LogData(ctx, "处理股转做市做市商与投资者申报行情!代码：" + hostCode + "  时间戳:" + std::to_string(stamp));
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
     const MakerOrders readOrders = ReadNEEQZSOrder(LogFileOf(ctx), orders.get());
@@ -131,6 +146,7 @@ void DealNEEQZSOrderLevel(PushContext &ctx, char market, IPushMessage *message) 
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
+        record->Pushed.levels++;
         ApplyNEEQZSOrder(record->Neeq.get(), readOrders);
         ThrowIfFailed(readOrders.error);
         ApplyNEEQZSLevel(record->Neeq.get(), readLevels);

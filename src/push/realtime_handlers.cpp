@@ -61,10 +61,34 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
-    // Everything from the quote API before the lock.
-    const SimpleQuoteValues q = ReadSimpleQuote(quote.get());
+    // Everything from the quote API before the lock, in the order the update uses it: the
+    // name (only while the record has none), the header's status, the prices, the option
+    // block, the limit prices, the Stock Connect quota, the futures value, and the time
+    // stamp of the level-5 line (asked at every level, so the quote API sees one sequence).
+    bool nameMissing;
+    {
+        std::lock_guard<std::mutex> lock(record->Lock);
+        nameMissing = record->Name[0] == 0;
+    }
+    const char *name = nameMissing ? info->Name() : nullptr;
     const char status = info->Status();
-    const char *name = info->Name();
+    SimpleQuoteValues q;
+    q.last = quote->Last();
+    q.prevClose = quote->PrevClose();
+    q.open = quote->Open();
+    q.high = quote->High();
+    q.low = quote->Low();
+    q.volume = quote->Volume();
+    q.amount = quote->Amount();
+    q.value25 = quote->Value25();
+    q.value32 = quote->Value32();
+    q.value33 = quote->Value33();
+    q.optionValue = quote->OptionValue();
+    q.optionInt = quote->OptionInt();
+    if (const char *text = quote->OptionText())
+        for (size_t i = 0; i + 1 < sizeof q.optionText && text[i]; i++) q.optionText[i] = text[i];
+    q.upper = quote->UpperLimit();
+    q.lower = quote->LowerLimit();
     const bool useUhq = ctx.settings && ctx.settings->UseUHQ.load(std::memory_order_relaxed);
     bool haveQuota = false;
     QuotaValues quota;
@@ -77,6 +101,11 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
             quota.status = quotaObject->Status();
         }
     }
+    if (!(market == 'J' && !useUhq && !haveQuota)) { // without a quota the push ends after the prices
+        if (IsFuturesMarket(market)) q.futuresValue = quote->FuturesValue();
+        q.minuteIndex = quote->MinuteIndex();
+        q.secondPart = quote->SecondPart();
+    }
 
     DeferredLog log(kLogData);
     PendingNotice notice;
@@ -85,6 +114,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
         std::lock_guard<std::mutex> lock(record->Lock);
         if (record->Name[0] == 0 && name) CopyNameToField(record->Name, name);
         TQuoteRecord *block = record->Quote.get();
+        record->Pushed.prices++;
         WritePushHeader(block, market, now, hostCode, status);
         block->Last = PriceOrPrevClose(q.last, q.prevClose);
         block->Open = q.open;
@@ -168,6 +198,7 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
+        record->Pushed.levels++;
         WritePushHeader(record->Quote.get(), market, now, hostCode, status);
         ApplyRealBidOffer(record->Quote.get(), levels);
         if (!levels.error) notice.PrepareRealTimeLocked(*record);
@@ -191,18 +222,24 @@ void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t minute = quote->MinuteIndex();
     if (ctx.minuteIndex) ctx.minuteIndex->store(minute, std::memory_order_relaxed);
     if (minute < 0 || minute > kLastMinuteOfDay) return;
+    // A minute line starts only with the first minutes of the day (or the history loaded
+    // at subscription); such a push asks the quote API nothing more.
+    {
+        std::lock_guard<std::mutex> lock(record->Lock);
+        if (!record->MinuteList || (record->MinuteList->Count() == 0 && minute > 1)) return;
+    }
+    // In the order the update uses them: the header's status, then the point's values
+    // (the previous close only for a missing last price).
+    const char status = info->Status();
     MinutePoint current;
-    current.Price = PriceOrPrevClose(quote->Last(), quote->PrevClose());
+    current.Price = quote->Last();
+    if (current.Price < kMissingPrice) current.Price = quote->PrevClose();
     current.Amount = quote->Amount();
     current.Volume = static_cast<double>(quote->Volume());
-    const char status = info->Status();
     const std::string marketText(1, market);
 
     std::lock_guard<std::mutex> lock(record->Lock);
     TDataList *minutes = record->MinuteList.get();
-    if (!minutes) return;
-    // A minute line starts only with the first minutes of the day (or the history loaded
-    // at subscription).
     if (minutes->Count() == 0 && minute > 1) return;
     WritePushHeader(record->Quote.get(), market, now, hostCode, status);
     if (minutes->Count() == 0) {

@@ -83,7 +83,10 @@ void DealHKTVCM(PushContext &ctx, char market, IPushMessage *message) {
     if (!record) return;
     const double upper = vcm->Upper();
     const double lower = vcm->Lower();
-    const int32_t end = ShiftWindowEnd(now, vcm->StartTime(), vcm->EndTime());
+    // The window's start before its end (one expression would leave the order open).
+    const int32_t windowStart = vcm->StartTime();
+    const int32_t windowEnd = vcm->EndTime();
+    const int32_t end = ShiftWindowEnd(now, windowStart, windowEnd);
     TPriceInfoExtra shown;
     UpdateThenLog(
         ctx,
