@@ -57,7 +57,8 @@ public:
     INeeqLevels *VA_CALL NeeqLevels(void *, int32_t) override { return nullptr; }
     VA_UNUSED_SLOT(15)
     INeeqOrders *VA_CALL NeeqOrders(void *, int32_t) override { return nullptr; }
-    VA_UNUSED_SLOT(17) VA_UNUSED_SLOT(18) VA_UNUSED_SLOT(19) VA_UNUSED_SLOT(20) VA_UNUSED_SLOT(21) VA_UNUSED_SLOT(22) VA_UNUSED_SLOT(23) VA_UNUSED_SLOT(24)
+    VA_UNUSED_SLOT(17) VA_UNUSED_SLOT(18) VA_UNUSED_SLOT(19) VA_UNUSED_SLOT(20)
+    VA_UNUSED_SLOT(21) VA_UNUSED_SLOT(22) VA_UNUSED_SLOT(23) VA_UNUSED_SLOT(24)
     INeeqCombined *VA_CALL NeeqCombined(void *, int32_t) override { return nullptr; }
     VA_UNUSED_SLOT(26) VA_UNUSED_SLOT(27) VA_UNUSED_SLOT(28)
     IVcm *VA_CALL Vcm(void *) override { return nullptr; }

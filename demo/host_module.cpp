@@ -32,7 +32,8 @@ LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 HostModule::~HostModule() = default;
 
 bool HostModule::Load(std::string *error) {
-    harness::LoadedLibrary library = harness::LoadedLibrary::Open(harness::ExecutableFolder() + harness::LibraryFileName("veloshell"));
+    harness::LoadedLibrary library =
+        harness::LoadedLibrary::Open(harness::ExecutableFolder() + harness::LibraryFileName("veloshell"));
     if (!library) {
         *error = library.Error();
         return false;
