@@ -14,16 +14,12 @@
 
 #include "api/quote_api_binding.h"
 #include "config/settings.h"
-#include "market/market_ready_flags.h"
+#include "market/market_table.h"
 #include "support/sorted_string_list.h"
 #include "veloshell/function_numbers.h"
 
 namespace vs {
 
-constexpr int32_t kOptionFunction = VS_FUNC_OPTIONS; // selects the option market types
-constexpr int32_t kHongKongMainBoard = 0x502;
-constexpr int32_t kHongKongGrowthBoard = 0x503;
-constexpr int32_t kShanghaiConnect = 0x506;
 
 class MarketIndex {
 public:

@@ -9,7 +9,7 @@
 namespace vs {
 namespace {
 
-using testing::SubscriptionTest;
+using testkit::SubscriptionTest;
 
 class ResubscriptionTest : public SubscriptionTest {
 protected:
@@ -62,12 +62,12 @@ TEST_F(ResubscriptionTest, SnapshotNeverWritesOverANewerPush) {
     };
     for (const Case &c : cases) {
         Instrument(0x101, "600000", 1.0);
-        fake_.Change(0x101, "600000", [](testing::FakeInstrument &i) {
+        fake_.Change(0x101, "600000", [](testkit::FakeInstrument &i) {
             i.quote.last = 11.0; // what the snapshot carries
             i.bids = {{10.9, 1}};
         });
         fake_.DuringNextStockInfo("600000", [&] {
-            fake_.Change(0x101, "600000", [](testing::FakeInstrument &i) {
+            fake_.Change(0x101, "600000", [](testkit::FakeInstrument &i) {
                 i.quote.last = 12.0;
                 i.bids = {{11.9, 2}};
             });
@@ -122,13 +122,13 @@ TEST_F(ResubscriptionTest, NoKeysWritesOnlyTheOpeningLine) {
 
 TEST_F(ResubscriptionTest, MissingRecordIsCreatedAndFailedPreparationSkipsItsKey) {
     // A first subscription whose record could not be prepared leaves its key behind.
-    testing::PreparationFailures() = 1;
+    testkit::PreparationFailures() = 1;
     Subscibe("1,600000|", 600001);
     ASSERT_EQ(Real("1|600000"), nullptr);
     Subscibe("2,000001|", 600001);
     fake_.ClearCalls();
 
-    testing::PreparationFailures() = 1; // the first key's renewal fails
+    testkit::PreparationFailures() = 1; // the first key's renewal fails
     provider_->Resubscribe();
     EXPECT_TRUE(LogHas("重订阅出错:std::bad_alloc"));
     EXPECT_EQ(Renewals(), std::vector<std::string>{"258:000001:3,5,"}) << "the other key is still renewed";
