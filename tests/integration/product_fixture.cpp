@@ -65,10 +65,13 @@ VsProviderObject *ProductTest::StartProvider() {
     provider_->table->RegisterStatusWindow(provider_, statusWindow_);
     // The connection reports may come before the window is registered: wait for the
     // markets instead of the notice.
-    for (int i = 0; i < 200 && !__atomic_load_n(&provider_->FConnected, __ATOMIC_ACQUIRE); ++i) {
+    // A loaded machine (sanitizer lanes built beside) can take seconds to initialise: wait
+    // up to 20 s, and say so when it never connects instead of failing later on stray data.
+    for (int i = 0; i < 800 && !__atomic_load_n(&provider_->FConnected, __ATOMIC_ACQUIRE); ++i) {
         velohost::HostMessage m;
         module_->Pump(&m, 25);
     }
+    EXPECT_TRUE(__atomic_load_n(&provider_->FConnected, __ATOMIC_ACQUIRE)) << "the provider never connected";
     return provider_;
 }
 
