@@ -64,8 +64,10 @@ bool HostModule::Load(std::string *error) {
         return false;
     }
     library_ = module;
-    getInstance_ = reinterpret_cast<VsGetInstanceFn>(GetProcAddress(module, "getvelohqInstance"));
-    finalize_ = reinterpret_cast<VsFinalizeFn>(GetProcAddress(module, "finalize"));
+    // Through void (*)(): GetProcAddress's FARPROC has no parameters, the exports do.
+    using AnyFn = void (*)();
+    getInstance_ = reinterpret_cast<VsGetInstanceFn>(reinterpret_cast<AnyFn>(GetProcAddress(module, "getvelohqInstance")));
+    finalize_ = reinterpret_cast<VsFinalizeFn>(reinterpret_cast<AnyFn>(GetProcAddress(module, "finalize")));
     WNDCLASSA wc = {};
     wc.lpfnWndProc = HostWindowProc;
     wc.hInstance = GetModuleHandleA(nullptr);
