@@ -12,11 +12,13 @@ if [ "${1:-}" = demo ]; then
   exit 0
 fi
 need=()
-for tool in cmake ninja g++ fpc; do command -v "$tool" >/dev/null || need+=("$tool"); done
+for tool in cmake ninja g++ fpc clang++; do command -v "$tool" >/dev/null || need+=("$tool"); done
 dpkg -s libgtest-dev >/dev/null 2>&1 || need+=(libgtest-dev)
 dpkg -s libgmock-dev >/dev/null 2>&1 || need+=(libgmock-dev)
 dpkg -s googletest >/dev/null 2>&1 || need+=(googletest)
 dpkg -s libbenchmark-dev >/dev/null 2>&1 || need+=(libbenchmark-dev)
+# libFuzzer and the sanitizer runtimes of clang (the fuzz lane).
+dpkg -s libclang-rt-dev >/dev/null 2>&1 || need+=(libclang-rt-dev)
 command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-posix)
 command -v wine >/dev/null || need+=(wine)
 dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine32:i386)
@@ -27,6 +29,7 @@ for n in "${need[@]}"; do
   case "$n" in
     ninja) pkgs+=(ninja-build) ;;
     g++) pkgs+=(g++) ;;
+    clang++) pkgs+=(clang) ;;
     *) pkgs+=("$n") ;;
   esac
 done

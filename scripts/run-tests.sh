@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds and runs every test lane: native, address+undefined sanitizers, thread
 # sanitizer, and the Windows i686 build under Wine. Exits non-zero when any lane fails.
-# Usage: scripts/run-tests.sh [lane...]   (default: native asan tsan win32)
+# The fuzz lane builds the libFuzzer targets with clang and runs each for a few seconds
+# (scripts/fuzz.sh; scripts/fuzz-long.sh runs them longer).
+# Usage: scripts/run-tests.sh [lane...]   (default: native asan tsan win32 fuzz)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 # Installs what a fresh machine lacks (does nothing when everything is there).
 bash scripts/install-deps.sh || { echo "installing the tools failed"; exit 1; }
 lanes=("$@")
-[ ${#lanes[@]} -gt 0 ] || lanes=(native asan tsan win32)
+[ ${#lanes[@]} -gt 0 ] || lanes=(native asan tsan win32 fuzz)
 jobs=${VS_JOBS:-$(nproc)}
 export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix}
 export WINEDEBUG=-all
@@ -17,6 +19,10 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 failed=()
 for lane in "${lanes[@]}"; do
   echo "=== lane $lane"
+  if [ "$lane" = fuzz ]; then
+    VS_JOBS=$jobs bash scripts/fuzz.sh || failed+=("$lane")
+    continue
+  fi
   mkdir -p build
   log="build/$lane.build.log"
   if ! cmake --preset "$lane" >"$log" 2>&1; then

@@ -195,6 +195,12 @@ void VaSimSetTimeOfDay(int32_t hhmmss);
 int32_t VaSimFailNextCalls(const char *function, int32_t count);
 /* The next count requests of an object kind get no object, wherever it is asked for. */
 int32_t VaSimDropNextObjects(int32_t objectKind, int32_t count);
+/* From now on every request for an object of any kind (a function's result, an object's
+   operation, a push message's part) gets none with a chance of permille/1000, drawn from a
+   fixed sequence that the seed determines (the n-th request since this call draws the n-th
+   number, whichever thread makes it). 0 turns it off; VaSimResetControls too. Drops named
+   by VaSimDropNextObjects come first. 0, or -1 for a permille outside 0..1000. */
+int32_t VaSimDropObjectsAtRandom(uint32_t seed, int32_t permille);
 
 int32_t VaSimObjectsAlive(void);
 void VaSimGetCounters(VaSimCounters *out);
@@ -207,7 +213,7 @@ int32_t VaSimSubscribedKinds(int32_t marketType, const char *code, int32_t *kind
 int32_t VaSimGetTruth(int32_t marketType, const char *code, VaSimTruth *out);
 
 /* Back to the defaults: push rate 1, connect delay 20 ms, local clock, default seed, no
-   failures or drops pending, counters and last SubStock cleared (objects alive stay). */
+   failures or drops pending (random drops off), counters and last SubStock cleared (objects alive stay). */
 void VaSimResetControls(void);
 
 #ifdef __cplusplus
@@ -229,6 +235,7 @@ struct VaSimControl {
     void (*SetTimeOfDay)(int32_t) = nullptr;
     int32_t (*FailNextCalls)(const char *, int32_t) = nullptr;
     int32_t (*DropNextObjects)(int32_t, int32_t) = nullptr;
+    int32_t (*DropObjectsAtRandom)(uint32_t, int32_t) = nullptr;
     int32_t (*ObjectsAlive)() = nullptr;
     void (*GetCounters)(VaSimCounters *) = nullptr;
     int32_t (*LastSubStock)(VaSimSubStockCall *) = nullptr;
@@ -253,6 +260,7 @@ struct VaSimControl {
         one(SetTimeOfDay, "VaSimSetTimeOfDay");
         one(FailNextCalls, "VaSimFailNextCalls");
         one(DropNextObjects, "VaSimDropNextObjects");
+        one(DropObjectsAtRandom, "VaSimDropObjectsAtRandom");
         one(ObjectsAlive, "VaSimObjectsAlive");
         one(GetCounters, "VaSimGetCounters");
         one(LastSubStock, "VaSimLastSubStock");

@@ -63,6 +63,15 @@ VA_EXPORT int32_t VaSimDropNextObjects(int32_t objectKind, int32_t count) {
     return 0;
 }
 
+VA_EXPORT int32_t VaSimDropObjectsAtRandom(uint32_t seed, int32_t permille) {
+    if (permille < 0 || permille > 1000) return -1;
+    Ctl().randomDropPermille = 0;
+    Ctl().randomDropSeed = seed;
+    Ctl().randomDropDraws = 0;
+    Ctl().randomDropPermille = permille;
+    return 0;
+}
+
 VA_EXPORT int32_t VaSimObjectsAlive(void) { return static_cast<int32_t>(Ctl().objectsAlive.load()); }
 
 VA_EXPORT void VaSimGetCounters(VaSimCounters *out) {

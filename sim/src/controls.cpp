@@ -21,7 +21,16 @@ bool ShouldFail(ApiFunction fn) { return TakeOne(Ctl().failNext[fn]); }
 
 bool ShouldDrop(int kind) {
     if (kind <= 0 || kind >= VA_SIM_OBJ_KIND_END) return false;
-    return TakeOne(Ctl().dropNext[kind]);
+    if (TakeOne(Ctl().dropNext[kind])) return true;
+    const int32_t permille = Ctl().randomDropPermille.load();
+    if (permille <= 0) return false;
+    // The n-th request since the seed was set: a fixed sequence of draws, whichever
+    // thread asks (splitmix64 of the seed and n).
+    uint64_t z = Ctl().randomDropSeed.load() + 0x9E3779B97F4A7C15ull * (Ctl().randomDropDraws.fetch_add(1) + 1);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<int32_t>(z % 1000) < permille;
 }
 
 int FunctionByName(const char *name) {
@@ -62,6 +71,7 @@ void CountReceived(int64_t bytes) { Ctl().receivedBytes.fetch_add(bytes); }
 void ResetControls() {
     Controls &c = Ctl();
     c.pushRate = kDefaultPushRate;
+    c.randomDropPermille = 0;
     c.connectDelayMs = kDefaultConnectDelayMs;
     c.timeOfDay = -1;
     c.seed = kDefaultSeed;

@@ -42,6 +42,9 @@ struct Controls {
 
     std::atomic<int32_t> failNext[kFnCount] = {};
     std::atomic<int32_t> dropNext[VA_SIM_OBJ_KIND_END] = {};
+    std::atomic<int32_t> randomDropPermille{0}; // VaSimDropObjectsAtRandom
+    std::atomic<uint64_t> randomDropSeed{0};
+    std::atomic<uint64_t> randomDropDraws{0};
 
     std::mutex lastMutex; // guards the two below
     VaSimSubStockCall lastSubStock{};

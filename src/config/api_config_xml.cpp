@@ -45,8 +45,9 @@ void AddLine(std::string &doc, const std::string &line) {
 }
 
 std::string ServerLine(int blanks, const std::string &address, const std::string &port) {
-    return std::string(static_cast<size_t>(blanks), ' ') + "<svraddr svrip=\"" + address + "\"  svrport=\"" + port +
-           "\"/>";
+    // Escaped like user and password: a '"' or '&' in the ini must not break the document.
+    return std::string(static_cast<size_t>(blanks), ' ') + "<svraddr svrip=\"" + EscapeXmlAttribute(address) +
+           "\"  svrport=\"" + EscapeXmlAttribute(port) + "\"/>";
 }
 
 void AddBlock(std::string &doc, int block, const ApiXmlSettings &s, const ServerGroup &servers, bool futures) {

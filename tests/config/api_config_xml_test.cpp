@@ -512,5 +512,23 @@ TEST(MarketFilterTest, OnlyModeOneFilters) {
         EXPECT_EQ(MarketFilterAdmits(c.mode, c.list, c.market), c.admitted) << c.mode << " " << c.list << " " << c.market;
 }
 
+// The builder on its own (what the XML fuzz target checks): addresses and ports are attribute
+// values too; a name that did not resolve stays as the ini wrote it, and its quote or '&'
+// must not break the document.
+TEST(ApiConfigXmlBuilderTest, EscapesAddressesAndPortsOfEveryServerLine) {
+    ApiXmlSettings s;
+    s.marketFilter = 1;
+    s.marketList = "5";
+    s.futures.configured = true;
+    s.futures.mainAddress = "q\"h&s<t>";
+    s.futures.mainPort = 7710;
+    s.futures.further = {{"f\"1", "77\"&"}, {"10.0.0.2", "7711"}};
+    const std::string xml = BuildApiConfigXml(s);
+    EXPECT_NE(xml.find("          <svraddr svrip=\"q&quot;h&amp;s&lt;t&gt;\"  svrport=\"7710\"/>\r\n"), std::string::npos);
+    EXPECT_NE(xml.find("  <svraddr svrip=\"f&quot;1\"  svrport=\"77&quot;&amp;\"/>\r\n\r\n"), std::string::npos);
+    EXPECT_NE(xml.find("  <svraddr svrip=\"10.0.0.2\"  svrport=\"7711\"/>\r\n"), std::string::npos);
+    EXPECT_EQ(xml.find("q\"h"), std::string::npos);
+}
+
 } // namespace
 } // namespace vs

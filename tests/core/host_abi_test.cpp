@@ -13,6 +13,7 @@
 #include "core/module_state.h"
 #include "core/provider.h"
 #include "fake_quote_library.h"
+#include "host_call.h"
 #include "provider_fixture.h"
 #include "veloshell/host_abi.h"
 
@@ -23,55 +24,7 @@ static_assert(sizeof(VsProviderTable) == 25 * sizeof(void *), "25 slots");
 
 #if defined(__i386__)
 
-// Inputs and outputs of one call, in a global so the assembly addresses them absolutely
-// while it pushes.
-struct CallFrame {
-    const void *fn;
-    uint32_t eax, edx, ecx;
-    uint32_t args[8]; // stack parameters in the host's order: pushed first to last
-    uint32_t count;
-    uint32_t result;
-    uint32_t espBefore, espAfter;
-};
-CallFrame g_frame;
-
-__attribute__((noinline)) void CallRegisterConvention() {
-    asm volatile("movl %%esp, %[before]\n\t"
-                 "leal %[args], %%esi\n\t"
-                 "xorl %%ecx, %%ecx\n\t"
-                 "1:\n\t"
-                 "cmpl %[count], %%ecx\n\t"
-                 "jae 2f\n\t"
-                 "pushl (%%esi,%%ecx,4)\n\t"
-                 "incl %%ecx\n\t"
-                 "jmp 1b\n\t"
-                 "2:\n\t"
-                 "movl %[a], %%eax\n\t"
-                 "movl %[d], %%edx\n\t"
-                 "movl %[c], %%ecx\n\t"
-                 "call *%[fn]\n\t"
-                 "movl %%eax, %[result]\n\t"
-                 "movl %%esp, %[after]\n\t"
-                 "movl %[before], %%esp\n\t"
-                 : [before] "=m"(g_frame.espBefore), [after] "=m"(g_frame.espAfter), [result] "=m"(g_frame.result)
-                 : [args] "m"(g_frame.args), [count] "m"(g_frame.count), [a] "m"(g_frame.eax),
-                   [d] "m"(g_frame.edx), [c] "m"(g_frame.ecx), [fn] "m"(g_frame.fn)
-                 : "eax", "ecx", "edx", "esi", "memory", "cc");
-}
-
-template <typename Fn>
-uint32_t HostCall(Fn fn, uint32_t eax, uint32_t edx, uint32_t ecx, std::initializer_list<uint32_t> stack,
-                  int32_t *imbalance) {
-    std::memset(&g_frame, 0, sizeof(g_frame));
-    g_frame.fn = reinterpret_cast<const void *>(fn);
-    g_frame.eax = eax;
-    g_frame.edx = edx;
-    g_frame.ecx = ecx;
-    for (uint32_t v : stack) g_frame.args[g_frame.count++] = v;
-    CallRegisterConvention();
-    *imbalance = static_cast<int32_t>(g_frame.espAfter - g_frame.espBefore);
-    return g_frame.result;
-}
+using testing::HostCall;
 
 uint32_t U(const void *p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 

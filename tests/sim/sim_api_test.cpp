@@ -311,6 +311,35 @@ TEST_F(SimTest, InjectedFailuresAndDroppedObjects) {
     EXPECT_EQ(ctl.DropNextObjects(VA_SIM_OBJ_KIND_END, 1), -1);
 }
 
+// Random drops: a fixed sequence per seed, at about the asked rate, off again with 0.
+TEST_F(SimTest, RandomDropsFollowTheSeed) {
+    StartDefault();
+    auto pattern = [&](uint32_t seed, int32_t permille) {
+        EXPECT_EQ(ctl.DropObjectsAtRandom(seed, permille), 0);
+        std::string dropped;
+        for (int i = 0; i < 400; ++i) {
+            veloapi::IStockInfo *info = sim.GetStockInfo(0x101, "600000");
+            dropped += info ? '.' : 'x';
+            if (info) info->Release();
+        }
+        return dropped;
+    };
+    const std::string first = pattern(7, 250);
+    EXPECT_EQ(pattern(7, 250), first);
+    EXPECT_NE(pattern(8, 250), first);
+    const auto drops = std::count(first.begin(), first.end(), 'x');
+    EXPECT_GT(drops, 60);
+    EXPECT_LT(drops, 140);
+    EXPECT_EQ(pattern(7, 1000), std::string(400, 'x'));
+    EXPECT_EQ(pattern(7, 0), std::string(400, '.'));
+    EXPECT_EQ(ctl.DropObjectsAtRandom(7, 1001), -1);
+    ctl.DropObjectsAtRandom(7, 1000);
+    ctl.ResetControls();
+    veloapi::IStockInfo *info = sim.GetStockInfo(0x101, "600000");
+    ASSERT_NE(info, nullptr);
+    info->Release();
+}
+
 TEST_F(SimTest, ReferencesAreCountedPerObject) {
     StartDefault();
     const int32_t base = ctl.ObjectsAlive();
