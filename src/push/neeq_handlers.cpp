@@ -5,6 +5,7 @@
 
 #include "push/notify.h"
 #include "push/push_common.h"
+#include "store/level_writers.h"
 #include "store/snapshot.h"
 #include "support/gbk_text.h"
 #include "support/log_writer.h"

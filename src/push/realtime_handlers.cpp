@@ -7,6 +7,7 @@
 #include "market/session_clock.h"
 #include "push/notify.h"
 #include "push/push_common.h"
+#include "store/level_writers.h"
 #include "store/snapshot.h"
 #include "support/gbk_text.h"
 #include "support/log_writer.h"

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+#include "api/api_ref.h"
 #include "api/quote_api_binding.h"
 #include "market/market_index.h"
 #include "store/data_index.h"
@@ -21,38 +22,6 @@
 #include "veloshell/records.h"
 
 namespace vs {
-
-// Holds one reference of a quote API object and releases it once.
-template <class T>
-class ApiRef {
-public:
-    ApiRef() = default;
-    explicit ApiRef(T *object) : object_(object) {}
-    ~ApiRef() { reset(); }
-    ApiRef(ApiRef &&other) noexcept : object_(other.object_) { other.object_ = nullptr; }
-    ApiRef &operator=(ApiRef &&other) noexcept {
-        if (this != &other) {
-            reset();
-            object_ = other.object_;
-            other.object_ = nullptr;
-        }
-        return *this;
-    }
-    ApiRef(const ApiRef &) = delete;
-    ApiRef &operator=(const ApiRef &) = delete;
-
-    T *get() const { return object_; }
-    T *operator->() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-    void reset(T *object = nullptr) {
-        T *old = object_;
-        object_ = object;
-        if (old) old->Release();
-    }
-
-private:
-    T *object_ = nullptr;
-};
 
 // What a fetch needs from the provider.
 struct SnapshotContext {
@@ -115,45 +84,5 @@ void FetchHostQuote(const SnapshotContext &ctx, THostQuote *target, const std::s
 // (ApiToHostCode, at most 255 characters), levels 1 to 5 and prices. A failure inside one
 // step of an item ends that step only.
 void BatchToHostQuotes(const SnapshotContext &ctx, VsList *target, veloapi::IBatchRequest *batch, char hostMarket);
-
-// ---- Level writers ----
-// Each is a read of the object (which writes the object's log lines into logFile) and an
-// apply that only writes the block, so a caller can hold the block's lock for the apply
-// alone. UpdateX is the two in a row; it throws std::runtime_error when the object gave
-// no level for an index below its count, after applying the levels read before it.
-
-struct BookLevels {
-    bool present = false;
-    int32_t count = 0; // levels the object reported
-    int32_t read = 0;  // levels read (at most 10)
-    const char *error = nullptr; // set when the object gave no level for an index below its count
-    veloapi::BookLevel bid[VS_BOOK_LEVELS] = {};
-    veloapi::BookLevel ask[VS_BOOK_LEVELS] = {};
-};
-
-// Order book: levels from the read count on keep their earlier values; level 1 of a
-// futures block is also copied to 376..400.
-BookLevels ReadRealBidOffer(const std::string &logFile, veloapi::IOrderBook *book);
-void ApplyRealBidOffer(TQuoteRecord *block, const BookLevels &levels);
-void UpdateRealBidOffer(const std::string &logFile, TQuoteRecord *block, veloapi::IOrderBook *book);
-
-// NEEQ investor levels: levels from the read count on keep their earlier values.
-BookLevels ReadNEEQZSLevel(const std::string &logFile, veloapi::INeeqLevels *levels);
-void ApplyNEEQZSLevel(TNeeqQuoteRecord *block, const BookLevels &levels);
-void UpdateNEEQZSLevel(const std::string &logFile, TNeeqQuoteRecord *block, veloapi::INeeqLevels *levels);
-
-// NEEQ market-maker orders: unlike the other two, orders the object no longer has are
-// cleared.
-struct MakerOrders {
-    bool present = false;
-    int32_t bidCount = 0, askCount = 0; // as reported
-    int32_t bidRead = 0, askRead = 0;   // read (at most 10 each)
-    const char *error = nullptr;
-    veloapi::BookLevel bid[VS_BOOK_LEVELS] = {};
-    veloapi::BookLevel ask[VS_BOOK_LEVELS] = {};
-};
-MakerOrders ReadNEEQZSOrder(const std::string &logFile, veloapi::INeeqOrders *orders);
-void ApplyNEEQZSOrder(TNeeqQuoteRecord *block, const MakerOrders &orders);
-void UpdateNEEQZSOrder(const std::string &logFile, TNeeqQuoteRecord *block, veloapi::INeeqOrders *orders);
 
 } // namespace vs

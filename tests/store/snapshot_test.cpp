@@ -1,3 +1,4 @@
+#include "store/level_writers.h"
 #include "store/snapshot.h"
 
 #include <gtest/gtest.h>
