@@ -1,7 +1,5 @@
 // Snapshot fetches: the current data of one code asked from the quote API and written into
-// a store block or a host record, the conversion of a batch result into host records, and
-// the three level writers that copy order books and NEEQ market-making levels out of the
-// quote API's objects (the push handlers use them too).
+// a store block (host records: host_quote_fetch.h; level writers: level_writers.h).
 //
 // Every object the quote API returns is held by an ApiRef and released exactly once; an
 // absent object skips its step. No lock is held while the quote API is called: a fetch
@@ -74,15 +72,5 @@ void SnapshotNeeqQuote(const SnapshotContext &ctx, TNeeqQuoteRecord *block, cons
 // also gets the futures value (448).
 void RefreshQuote(const SnapshotContext &ctx, TQuoteRecord *block, const std::string &apiCode,
                   int32_t apiMarketType, std::mutex *guard = nullptr);
-// Straight into a THostQuote that the caller zero-filled and gave its code and market: the
-// flag "0", the name (8 bytes, cut at a GBK boundary), prices as received (no fallback of
-// the last price), the limit prices and levels 1 to 5.
-void FetchHostQuote(const SnapshotContext &ctx, THostQuote *target, const std::string &apiCode,
-                    int32_t apiMarketType);
-// Appends one new THostQuote (shared allocator; the list's owner frees it) per batch item
-// that has an order book and a simple quote, in item order; market code and host code
-// (ApiToHostCode, at most 255 characters), levels 1 to 5 and prices. A failure inside one
-// step of an item ends that step only.
-void BatchToHostQuotes(const SnapshotContext &ctx, VsList *target, veloapi::IBatchRequest *batch, char hostMarket);
 
 } // namespace vs

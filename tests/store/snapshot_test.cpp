@@ -1,3 +1,4 @@
+#include "store/host_quote_fetch.h"
 #include "store/level_writers.h"
 #include "store/snapshot.h"
 
