@@ -37,14 +37,14 @@ void ThrowIfFailed(const char *error) {
 } // namespace
 
 void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<ISimpleQuote> quote(message->SimpleQuote(nullptr, kAllData));
-    if (!info || !quote) return;
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const PushSubject<ISimpleQuote> push =
+        OpenPush<ISimpleQuote>(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
+    if (!push) return;
+    const std::string &hostCode = push.hostCode;
     LogData(ctx, "处理股转做市基本报价!代码：" + hostCode);
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
-    const SimpleQuoteValues q = ReadSimpleQuote(quote.get());
+    const SimpleQuoteValues q = ReadSimpleQuote(push.data.get());
     DeferredLog log(kLogData);
     PendingNotice notice;
     {
@@ -67,15 +67,15 @@ void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
 }
 
 void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<INeeqLevels> levels(message->NeeqLevels(nullptr, kAllData));
-    if (!info || !levels) return;
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const PushSubject<INeeqLevels> push =
+        OpenPush<INeeqLevels>(ctx, message, [&] { return message->NeeqLevels(nullptr, kAllData); });
+    if (!push) return;
+    const std::string &hostCode = push.hostCode;
     if (LogEnabled(kLogData))
-        LogData(ctx, "处理股转做市投资者档位行情!代码：" + hostCode + "  时间戳：" + std::to_string(levels->TimeStamp()));
+        LogData(ctx, "处理股转做市投资者档位行情!代码：" + hostCode + "  时间戳：" + std::to_string(push.data->TimeStamp()));
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
-    const BookLevels read = ReadNEEQZSLevel(LogFileOf(ctx), levels.get());
+    const BookLevels read = ReadNEEQZSLevel(LogFileOf(ctx), push.data.get());
     DeferredLog log(kLogData);
     PendingNotice notice;
     {
@@ -90,15 +90,15 @@ void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
 }
 
 void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<INeeqOrders> orders(message->NeeqOrders(nullptr, kAllData));
-    if (!info || !orders) return;
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const PushSubject<INeeqOrders> push =
+        OpenPush<INeeqOrders>(ctx, message, [&] { return message->NeeqOrders(nullptr, kAllData); });
+    if (!push) return;
+    const std::string &hostCode = push.hostCode;
     if (LogEnabled(kLogData))
-        LogData(ctx, "处理股转做市做市商申报行情!代码：" + hostCode + "  时间戳:" + std::to_string(orders->TimeStamp()));
+        LogData(ctx, "处理股转做市做市商申报行情!代码：" + hostCode + "  时间戳:" + std::to_string(push.data->TimeStamp()));
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
-    const MakerOrders read = ReadNEEQZSOrder(LogFileOf(ctx), orders.get());
+    const MakerOrders read = ReadNEEQZSOrder(LogFileOf(ctx), push.data.get());
     DeferredLog log(kLogData);
     PendingNotice notice;
     {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "api/api_ref.h"
 #include "push/push_context.h"
 #include "store/data_index.h"
 #include "api/quote_api.h"
@@ -22,6 +23,27 @@ void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool wi
 
 // The host code of a push: ApiToHostCode of the code information's API code.
 std::string HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info);
+
+// What a push handler opens with: the message's code information, then its one data
+// object, each held and released once, and the push's host code when both are there.
+template <class T>
+struct PushSubject {
+    ApiRef<veloapi::ICodeInfo> info;
+    ApiRef<T> data;
+    std::string hostCode;
+    explicit operator bool() const { return info && data; }
+};
+
+// take returns the data object of the message (a new reference or null); it is called
+// after CodeInfo, the order the quote API sees.
+template <class T, class Take>
+PushSubject<T> OpenPush(const PushContext &ctx, veloapi::IPushMessage *message, Take take) {
+    PushSubject<T> subject;
+    subject.info.reset(message->CodeInfo(nullptr));
+    subject.data.reset(take());
+    if (subject) subject.hostCode = HostCodeOf(ctx, subject.info.get());
+    return subject;
+}
 
 // The FRealList or FNeeqList record of a market and host code, or null.
 TDataIndex *FindRealRecord(const PushContext &ctx, char market, const std::string &hostCode);

@@ -54,18 +54,18 @@ struct QuotaValues {
 
 void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t now = NowTimeInt();
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<ISimpleQuote> quote(message->SimpleQuote(nullptr, kAllData));
-    if (!info || !quote) return;
+    const PushSubject<ISimpleQuote> push =
+        OpenPush<ISimpleQuote>(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
+    if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const std::string &hostCode = push.hostCode;
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
     // Everything from the quote API before the lock.
-    const SimpleQuoteValues q = ReadSimpleQuote(quote.get());
-    const char status = info->Status();
-    const char *name = info->Name();
+    const SimpleQuoteValues q = ReadSimpleQuote(push.data.get());
+    const char status = push.info->Status();
+    const char *name = push.info->Name();
     const bool useUhq = ctx.settings && ctx.settings->UseUHQ.load(std::memory_order_relaxed);
     bool haveQuota = false;
     QuotaValues quota;
@@ -153,19 +153,19 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
 
 void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t now = NowTimeInt();
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<IOrderBook> book(message->OrderBook(nullptr, kAllData));
-    if (!info || !book) return;
+    const PushSubject<IOrderBook> push =
+        OpenPush<IOrderBook>(ctx, message, [&] { return message->OrderBook(nullptr, kAllData); });
+    if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const std::string &hostCode = push.hostCode;
     const std::string &logFile = LogFileOf(ctx);
     if (LogEnabled(kLogData)) WriteLog(logFile, "处理买卖档主推!代码：" + hostCode, kLogData);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
-    const char status = info->Status();
+    const char status = push.info->Status();
     if (LogEnabled(kLogData)) WriteLog(logFile, "DealBIDOFF收到主推行情, 处理档位!", kLogData);
-    const BookLevels levels = ReadRealBidOffer(logFile, book.get());
+    const BookLevels levels = ReadRealBidOffer(logFile, push.data.get());
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
@@ -180,23 +180,23 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
 
 void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t now = NowTimeInt();
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<ISimpleQuote> quote(message->SimpleQuote(nullptr, kAllData));
-    if (!info || !quote) return;
+    const PushSubject<ISimpleQuote> push =
+        OpenPush<ISimpleQuote>(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
+    if (!push) return;
     RecordReceiveTime(ctx, market, now, false);
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const std::string &hostCode = push.hostCode;
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
     // This push's own minute index: a push for another code cannot change it halfway.
-    const int32_t minute = quote->MinuteIndex();
+    const int32_t minute = push.data->MinuteIndex();
     if (ctx.minuteIndex) ctx.minuteIndex->store(minute, std::memory_order_relaxed);
     if (minute < 0 || minute > kLastMinuteOfDay) return;
     MinutePoint current;
-    current.Price = PriceOrPrevClose(quote->Last(), quote->PrevClose());
-    current.Amount = quote->Amount();
-    current.Volume = static_cast<double>(quote->Volume());
-    const char status = info->Status();
+    current.Price = PriceOrPrevClose(push.data->Last(), push.data->PrevClose());
+    current.Amount = push.data->Amount();
+    current.Volume = static_cast<double>(push.data->Volume());
+    const char status = push.info->Status();
     const std::string marketText(1, market);
 
     std::lock_guard<std::mutex> lock(record->Lock);

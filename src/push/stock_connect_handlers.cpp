@@ -74,16 +74,15 @@ int32_t ShiftWindowEnd(int32_t now, int32_t start, int32_t end) {
 
 void DealHKTVCM(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t now = NowTimeInt();
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<IVcm> vcm(message->Vcm(nullptr));
-    if (!info || !vcm) return;
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const PushSubject<IVcm> push = OpenPush<IVcm>(ctx, message, [&] { return message->Vcm(nullptr); });
+    if (!push) return;
+    const std::string &hostCode = push.hostCode;
     LogData(ctx, "处理沪港通VCM行情!代码：" + hostCode);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
-    const double upper = vcm->Upper();
-    const double lower = vcm->Lower();
-    const int32_t end = ShiftWindowEnd(now, vcm->StartTime(), vcm->EndTime());
+    const double upper = push.data->Upper();
+    const double lower = push.data->Lower();
+    const int32_t end = ShiftWindowEnd(now, push.data->StartTime(), push.data->EndTime());
     TPriceInfoExtra shown;
     UpdateThenLog(
         ctx,
@@ -111,15 +110,14 @@ void DealHKTVCM(PushContext &ctx, char market, IPushMessage *message) {
 }
 
 void DealHKTCAS(PushContext &ctx, char market, IPushMessage *message) {
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<ICas> cas(message->Cas(nullptr));
-    if (!info || !cas) return;
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const PushSubject<ICas> push = OpenPush<ICas>(ctx, message, [&] { return message->Cas(nullptr); });
+    if (!push) return;
+    const std::string &hostCode = push.hostCode;
     LogData(ctx, "处理沪港通CAS行情!代码：" + hostCode);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
-    const double upper = cas->Upper();
-    const double lower = cas->Lower();
+    const double upper = push.data->Upper();
+    const double lower = push.data->Lower();
     UpdateThenLog(
         ctx,
         [&] {
@@ -135,14 +133,14 @@ void DealHKTCAS(PushContext &ctx, char market, IPushMessage *message) {
 }
 
 void DealSGTQUOTA(PushContext &ctx, char market, IPushMessage *message) {
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<ISgtStatus> status(message->SgtStatus(nullptr));
-    if (!info || !status) return;
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const PushSubject<ISgtStatus> push =
+        OpenPush<ISgtStatus>(ctx, message, [&] { return message->SgtStatus(nullptr); });
+    if (!push) return;
+    const std::string &hostCode = push.hostCode;
     LogData(ctx, "处理深港通额度和状态行情!代码：" + hostCode);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
-    const int64_t flags = status->SpecialFlags();
+    const int64_t flags = push.data->SpecialFlags();
     TPriceInfoExtra shown;
     UpdateThenLog(
         ctx,
