@@ -37,8 +37,7 @@ void ThrowIfFailed(const char *error) {
 } // namespace
 
 void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
-    const PushSubject<ISimpleQuote> push =
-        OpenPush<ISimpleQuote>(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
+    const PushSubject<ISimpleQuote> push(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
     if (!push) return;
     const std::string &hostCode = push.hostCode;
     LogData(ctx, "处理股转做市基本报价!代码：" + hostCode);
@@ -67,8 +66,7 @@ void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
 }
 
 void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
-    const PushSubject<INeeqLevels> push =
-        OpenPush<INeeqLevels>(ctx, message, [&] { return message->NeeqLevels(nullptr, kAllData); });
+    const PushSubject<INeeqLevels> push(ctx, message, [&] { return message->NeeqLevels(nullptr, kAllData); });
     if (!push) return;
     const std::string &hostCode = push.hostCode;
     if (LogEnabled(kLogData))
@@ -90,8 +88,7 @@ void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
 }
 
 void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
-    const PushSubject<INeeqOrders> push =
-        OpenPush<INeeqOrders>(ctx, message, [&] { return message->NeeqOrders(nullptr, kAllData); });
+    const PushSubject<INeeqOrders> push(ctx, message, [&] { return message->NeeqOrders(nullptr, kAllData); });
     if (!push) return;
     const std::string &hostCode = push.hostCode;
     if (LogEnabled(kLogData))

@@ -25,25 +25,21 @@ void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool wi
 std::string HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info);
 
 // What a push handler opens with: the message's code information, then its one data
-// object, each held and released once, and the push's host code when both are there.
+// object (take returns it, a new reference or null), each held and released once, and
+// the push's host code when both are there. The members are built in this order, so the
+// quote API sees CodeInfo first.
 template <class T>
 struct PushSubject {
+    template <class Take>
+    PushSubject(const PushContext &ctx, veloapi::IPushMessage *message, Take take)
+        : info(message->CodeInfo(nullptr)), data(take()),
+          hostCode(info && data ? HostCodeOf(ctx, info.get()) : std::string()) {}
+    explicit operator bool() const { return info && data; }
+
     ApiRef<veloapi::ICodeInfo> info;
     ApiRef<T> data;
     std::string hostCode;
-    explicit operator bool() const { return info && data; }
 };
-
-// take returns the data object of the message (a new reference or null); it is called
-// after CodeInfo, the order the quote API sees.
-template <class T, class Take>
-PushSubject<T> OpenPush(const PushContext &ctx, veloapi::IPushMessage *message, Take take) {
-    PushSubject<T> subject;
-    subject.info.reset(message->CodeInfo(nullptr));
-    subject.data.reset(take());
-    if (subject) subject.hostCode = HostCodeOf(ctx, subject.info.get());
-    return subject;
-}
 
 // The FRealList or FNeeqList record of a market and host code, or null.
 TDataIndex *FindRealRecord(const PushContext &ctx, char market, const std::string &hostCode);

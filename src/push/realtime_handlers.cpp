@@ -54,8 +54,7 @@ struct QuotaValues {
 
 void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t now = NowTimeInt();
-    const PushSubject<ISimpleQuote> push =
-        OpenPush<ISimpleQuote>(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
+    const PushSubject<ISimpleQuote> push(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
     if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
     const std::string &hostCode = push.hostCode;
@@ -153,8 +152,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
 
 void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t now = NowTimeInt();
-    const PushSubject<IOrderBook> push =
-        OpenPush<IOrderBook>(ctx, message, [&] { return message->OrderBook(nullptr, kAllData); });
+    const PushSubject<IOrderBook> push(ctx, message, [&] { return message->OrderBook(nullptr, kAllData); });
     if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
     const std::string &hostCode = push.hostCode;
@@ -180,8 +178,7 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
 
 void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t now = NowTimeInt();
-    const PushSubject<ISimpleQuote> push =
-        OpenPush<ISimpleQuote>(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
+    const PushSubject<ISimpleQuote> push(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
     if (!push) return;
     RecordReceiveTime(ctx, market, now, false);
     const std::string &hostCode = push.hostCode;

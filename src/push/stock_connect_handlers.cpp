@@ -74,7 +74,7 @@ int32_t ShiftWindowEnd(int32_t now, int32_t start, int32_t end) {
 
 void DealHKTVCM(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t now = NowTimeInt();
-    const PushSubject<IVcm> push = OpenPush<IVcm>(ctx, message, [&] { return message->Vcm(nullptr); });
+    const PushSubject<IVcm> push(ctx, message, [&] { return message->Vcm(nullptr); });
     if (!push) return;
     const std::string &hostCode = push.hostCode;
     LogData(ctx, "处理沪港通VCM行情!代码：" + hostCode);
@@ -110,7 +110,7 @@ void DealHKTVCM(PushContext &ctx, char market, IPushMessage *message) {
 }
 
 void DealHKTCAS(PushContext &ctx, char market, IPushMessage *message) {
-    const PushSubject<ICas> push = OpenPush<ICas>(ctx, message, [&] { return message->Cas(nullptr); });
+    const PushSubject<ICas> push(ctx, message, [&] { return message->Cas(nullptr); });
     if (!push) return;
     const std::string &hostCode = push.hostCode;
     LogData(ctx, "处理沪港通CAS行情!代码：" + hostCode);
@@ -133,8 +133,7 @@ void DealHKTCAS(PushContext &ctx, char market, IPushMessage *message) {
 }
 
 void DealSGTQUOTA(PushContext &ctx, char market, IPushMessage *message) {
-    const PushSubject<ISgtStatus> push =
-        OpenPush<ISgtStatus>(ctx, message, [&] { return message->SgtStatus(nullptr); });
+    const PushSubject<ISgtStatus> push(ctx, message, [&] { return message->SgtStatus(nullptr); });
     if (!push) return;
     const std::string &hostCode = push.hostCode;
     LogData(ctx, "处理深港通额度和状态行情!代码：" + hostCode);
