@@ -117,4 +117,11 @@ std::string BuildApiConfigXml(const ApiXmlSettings &s) {
     return doc;
 }
 
+bool EndsWithRootClosing(const std::string &document) {
+    size_t end = document.find_last_not_of(" \t\r\n");
+    static const std::string kClosing = "</supportmkt>";
+    return end != std::string::npos && end + 1 >= kClosing.size() &&
+           document.compare(end + 1 - kClosing.size(), kClosing.size(), kClosing) == 0;
+}
+
 } // namespace vs

@@ -43,6 +43,10 @@ bool MarketFilterAdmits(int32_t marketFilter, const std::string &marketList, cha
 // every other byte unchanged.
 std::string EscapeXmlAttribute(const std::string &text);
 
+// True when a document ends with the root's closing element (blanks and line breaks may
+// follow it): a file cut short by a failed write does not.
+bool EndsWithRootClosing(const std::string &document);
+
 // The whole document, ready to be saved as it is.
 std::string BuildApiConfigXml(const ApiXmlSettings &settings);
 

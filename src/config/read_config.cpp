@@ -104,7 +104,12 @@ ConfigOutcome ReadConfig(const std::string &folder, const std::string &logFile, 
             return ConfigOutcome::kRemoteClient;
         }
     }
-    const bool xmlMissing = !e.FileExists(xmlPath);
+    // A file that does not end with its root's closing element was cut short (a full disk,
+    // a crash while it was written): the library would refuse it at every InitApi, so it is
+    // written anew as if it were missing.
+    std::string oldXml;
+    const bool xmlMissing =
+        !e.FileExists(xmlPath) || !e.ReadWholeFile(xmlPath, &oldXml) || !EndsWithRootClosing(oldXml);
 
     std::unique_ptr<IniFile> server = openIni(serverPath);
     std::unique_ptr<IniFile> backup = openIni(backupPath);

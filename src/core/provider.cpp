@@ -8,6 +8,9 @@
 #include "config/read_config.h"
 #include "core/module_state.h"
 #include "platform/platform.h"
+#include "push/notify.h"
+#include "push/post_failures.h"
+#include "push/queued_notices.h"
 #include "support/log_writer.h"
 #include "support/message_log.h"
 #include "support/time_keys.h"
@@ -139,7 +142,9 @@ void Provider::RunDestruction() {
         if (api_.UnInitApi) api_.UnInitApi();
     });
     gCallbackTarget = nullptr;
-    // 3. Every store record, real-time first, each with all it owns.
+    // 3. Every store record, real-time first, each with all it owns; first the queued
+    // notifications that point at them are taken back (see push/queued_notices.h).
+    RunStep([&] { WithdrawQueuedNotices(store_); });
     RunStep([&] { store_.ReleaseAll(); });
     // 4. The log lock lives with the module.
     // 5. The module forgets the provider.
@@ -167,6 +172,9 @@ void Provider::OnTimer(void *context, uint32_t timerId) {
 // prices go to 0 and the entry becomes inactive, also when no record has the key.
 void Provider::Tick(uint32_t timerId) {
     if (timerId != kTickTimerId) return;
+    // Notifications the host's queue refused while it was not pumping, posted again with their current values.
+    RunStep([&] { RepostMarkedNotices(store_); });
+    RunStep([] { LogFailedPosts(); });
     std::lock_guard<std::mutex> lock(gVcmExpiry.Lock());
     gVcmExpiry.ExpireLocked([] { return NowTimeInt(); },
                             [&](const std::string &key) {

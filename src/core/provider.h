@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "api/init_thread.h"
 #include "api/quote_api_binding.h"
@@ -122,8 +123,10 @@ private:
     int32_t Onsubscibehfm(const std::string &codes, uint32_t hRecvWnd, uint8_t iOutMode, std::string &sErrMsg);
     int32_t Onsubsciberate(const std::string &codes, uint32_t hRecvWnd, uint8_t iOutMode, std::string &sErrMsg);
     std::string SubscriptionRequestLine(const char *title, const std::string &codes) const;
+    // notReady: API market types that already failed both readiness questions in this
+    // request; their codes fail at once, a new failure is added (null: always ask).
     int32_t SubscribeRealCode(const std::string &market, const std::string &code, int32_t iFunc, uint32_t hRecvWnd,
-                              std::string &sErrMsg, uint8_t iOutMode);
+                              std::string &sErrMsg, uint8_t iOutMode, std::vector<int32_t> *notReady = nullptr);
     int32_t SubscribeMinuteCode(const std::string &market, const std::string &code, int32_t iFunc, uint32_t hRecvWnd,
                                 std::string &sErrMsg, uint8_t iOutMode);
     int32_t SubscribeSpeedCode(const std::string &market, const std::string &code, int32_t window, int32_t iFunc,

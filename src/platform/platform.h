@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vs {
@@ -29,6 +30,19 @@ public:
     // Posts (never sends) a window message. On POSIX the message goes to the in-process
     // queue that hosts and tests pump (veloshell/posix_messages.h).
     virtual bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) = 0;
+    // True when the thread that owns the window has stopped reading its queue (Windows: for
+    // five seconds, the system's rule for a window that does not respond; the answer may be
+    // up to 200 ms old). Always false on POSIX, whose full queue refuses posts instead.
+    virtual bool WindowStopsPumping(uint32_t window) = 0;
+
+    // Removes from the calling thread's queue (POSIX: the one queue) the posted messages of
+    // this number whose lParam `remove` accepts; every other message stays queued, in
+    // order where the platform keeps it (Windows: others of the same number are posted
+    // back). Returns how many were removed.
+    virtual size_t RemoveQueuedMessages(uint32_t message, const std::function<bool(intptr_t)> &remove) = 0;
+    // True when messages posted to the window may wait in a queue that RemoveQueuedMessages
+    // on the calling thread cannot reach (a live window of another thread).
+    virtual bool QueueOutOfReach(uint32_t window) = 0;
 
     // A hidden window owned by the calling thread, carrying timers whose callbacks run
     // on that thread while it pumps messages. 0 on failure.
@@ -46,8 +60,14 @@ public:
     // sharing, a missing one is created. False when the bytes could not be written.
     virtual bool AppendFile(const std::string &path, const char *data, size_t size) = 0;
     virtual bool FileExists(const std::string &path) = 0;
-    // Writes a whole file, replacing it. False on failure (read-only, locked, no folder).
+    // Writes a whole file through a temporary file beside it that is then moved over the
+    // old one, so a reader sees the old file or the new one, never a part. An existing
+    // target that is read-only or locked is not replaced. On POSIX the file is readable by
+    // its owner only. False on failure (read-only, locked, no folder, a short write); the
+    // old file then stays as it was.
     virtual bool WriteWholeFile(const std::string &path, const std::string &bytes) = 0;
+    // Reads a whole file; false when it cannot be opened or read.
+    virtual bool ReadWholeFile(const std::string &path, std::string *bytes) = 0;
 
     // A modal message dialog; blocks the calling thread until it is closed.
     virtual void ShowMessageDialog(const std::string &text) = 0;
@@ -77,6 +97,11 @@ public:
     bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) override {
         return target_.PostWindowMessage(window, message, wParam, lParam);
     }
+    bool WindowStopsPumping(uint32_t window) override { return target_.WindowStopsPumping(window); }
+    size_t RemoveQueuedMessages(uint32_t message, const std::function<bool(intptr_t)> &remove) override {
+        return target_.RemoveQueuedMessages(message, remove);
+    }
+    bool QueueOutOfReach(uint32_t window) override { return target_.QueueOutOfReach(window); }
     uintptr_t CreateTimerWindow() override { return target_.CreateTimerWindow(); }
     void DestroyTimerWindow(uintptr_t window) override { target_.DestroyTimerWindow(window); }
     bool StartTimer(uintptr_t window, uint32_t timerId, uint32_t periodMs, TimerCallback callback,
@@ -93,6 +118,9 @@ public:
     bool FileExists(const std::string &path) override { return target_.FileExists(path); }
     bool WriteWholeFile(const std::string &path, const std::string &bytes) override {
         return target_.WriteWholeFile(path, bytes);
+    }
+    bool ReadWholeFile(const std::string &path, std::string *bytes) override {
+        return target_.ReadWholeFile(path, bytes);
     }
     void ShowMessageDialog(const std::string &text) override { target_.ShowMessageDialog(text); }
     std::string ExecutableFolder() override { return target_.ExecutableFolder(); }

@@ -4,6 +4,7 @@
 // like ']' or a letter, so the few scans that could meet one walk by characters.
 #include "platform/ini_file.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -125,32 +126,47 @@ public:
         const std::string cleanValue = TrimBlanks(value);
         size_t sectionAt = FindSection(lines, sectionName);
         size_t keyAt = FindKey(lines, sectionAt, keyName);
+        IniLine added;
+        added.kind = IniLine::kKey;
+        added.name = keyName;
+        added.hasValue = true;
+        added.value = cleanValue;
         if (keyAt != kNone) {
             // The key keeps its name as the file spells it.
-            lines[keyAt].raw = lines[keyAt].name + "=" + cleanValue;
+            lines[keyAt].hasValue = true;
+            lines[keyAt].value = cleanValue;
         } else if (sectionAt != kNone) {
-            // After the section's last non-blank line, so blank lines before the next
-            // section stay where they are.
+            // After the section's last key (blank lines are not kept, see below).
             size_t insertAt = FirstLineOf(sectionAt);
             for (size_t i = insertAt; i < lines.size() && lines[i].kind != IniLine::kSection; ++i)
                 if (lines[i].kind != IniLine::kBlank) insertAt = i + 1;
-            if (insertAt > 0 && lines[insertAt - 1].ending.empty()) lines[insertAt - 1].ending = "\r\n";
-            IniLine added;
-            added.raw = keyName + "=" + cleanValue;
-            added.ending = "\r\n";
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), added);
         } else {
-            if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = "\r\n";
-            IniLine header, added;
-            header.raw = "[" + sectionName + "]";
-            header.ending = "\r\n";
-            added.raw = keyName + "=" + cleanValue;
-            added.ending = "\r\n";
+            IniLine header;
+            header.kind = IniLine::kSection;
+            header.name = sectionName;
             lines.push_back(header);
             lines.push_back(added);
         }
+        // The whole file is written anew as the profile functions write it: every section
+        // and key on a CR LF line of its own, names and values without their blanks, text
+        // after a section's closing bracket dropped, no blank lines.
         std::string bytes;
-        for (const IniLine &line : lines) bytes += line.raw + line.ending;
+        for (const IniLine &line : lines) {
+            if (line.kind == IniLine::kBlank) continue;
+            if (line.kind == IniLine::kSection)
+                bytes += "[" + line.name + "]";
+            else
+                bytes += line.hasValue ? line.name + "=" + line.value : line.name;
+            bytes += "\r\n";
+        }
+        // A file without any write bit is read-only, as the read-only attribute makes it on
+        // Windows, also for a process that could write it anyway (root).
+        std::error_code error;
+        auto permissions = std::filesystem::status(path_, error).permissions();
+        if (!error && (permissions & (std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                      std::filesystem::perms::others_write)) == std::filesystem::perms::none)
+            return false;
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
         if (!out) return false;
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "push/post_failures.h"
 #include "support/log_writer.h"
 
 namespace vs {
@@ -25,7 +26,11 @@ std::mutex &BookkeepingLock() {
 void PostNotice(const ConnectionBook &book, intptr_t wParam) {
     if (!book.statusWindows) return;
     Env &e = env();
-    for (uint32_t window : book.statusWindows()) e.PostWindowMessage(window, VS_WM_STATUS, wParam, kNoticeLParam);
+    // A refused status notice is counted but not repeated: the next change sends another.
+    uint32_t refused = 0;
+    for (uint32_t window : book.statusWindows())
+        if (!e.PostWindowMessage(window, VS_WM_STATUS, wParam, kNoticeLParam)) refused++;
+    CountFailedPosts(refused);
 }
 
 void StoreConnected(const PushContext &ctx, uint8_t value) {

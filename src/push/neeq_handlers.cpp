@@ -43,12 +43,23 @@ void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     LogData(ctx, "处理股转做市基本报价!代码：" + hostCode);
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
-    const SimpleQuoteValues q = ReadSimpleQuote(push.data.get());
+    // In the order the update uses them.
+    SimpleQuoteValues q;
+    q.last = push.data->Last();
+    q.open = push.data->Open();
+    q.high = push.data->High();
+    q.low = push.data->Low();
+    q.volume = push.data->Volume();
+    q.prevClose = push.data->PrevClose();
+    q.amount = push.data->Amount();
+    q.upper = push.data->UpperLimit();
+    q.lower = push.data->LowerLimit();
     DeferredLog log(kLogData);
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
         TNeeqQuoteRecord *block = record->Neeq.get();
+        record->Pushed.prices++;
         block->Market = market;
         CopyCodeToField(block->Code, hostCode);
         WriteNeeqPrices(block, q);
@@ -69,8 +80,10 @@ void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
     const PushSubject<INeeqLevels> push(ctx, message, [&] { return message->NeeqLevels(nullptr, kAllData); });
     if (!push) return;
     const std::string &hostCode = push.hostCode;
-    if (LogEnabled(kLogData))
-        LogData(ctx, "处理股转做市投资者档位行情!代码：" + hostCode + "  时间戳：" + std::to_string(push.data->TimeStamp()));
+    // The time stamp only feeds the level-5 line; it is asked at every level all the same,
+    // so the quote API sees one sequence whatever the threshold.
+    const int32_t stamp = push.data->TimeStamp();
+    if (LogEnabled(kLogData)) LogData(ctx, "处理股转做市投资者档位行情!代码：" + hostCode + "  时间戳：" + std::to_string(stamp));
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
     const BookLevels read = ReadNEEQZSLevel(LogFileOf(ctx), push.data.get());
@@ -78,6 +91,7 @@ void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
+        record->Pushed.levels++;
         ApplyNEEQZSLevel(record->Neeq.get(), read);
         ThrowIfFailed(read.error);
         AddReceivedLines(log, "DealNEEQZSLevel", market, hostCode, *record->Neeq);
@@ -91,8 +105,8 @@ void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
     const PushSubject<INeeqOrders> push(ctx, message, [&] { return message->NeeqOrders(nullptr, kAllData); });
     if (!push) return;
     const std::string &hostCode = push.hostCode;
-    if (LogEnabled(kLogData))
-        LogData(ctx, "处理股转做市做市商申报行情!代码：" + hostCode + "  时间戳:" + std::to_string(push.data->TimeStamp()));
+    const int32_t stamp = push.data->TimeStamp(); // asked at every level, as above
+    if (LogEnabled(kLogData)) LogData(ctx, "处理股转做市做市商申报行情!代码：" + hostCode + "  时间戳:" + std::to_string(stamp));
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
     const MakerOrders read = ReadNEEQZSOrder(LogFileOf(ctx), push.data.get());
@@ -100,6 +114,7 @@ void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
+        record->Pushed.levels++;
         ApplyNEEQZSOrder(record->Neeq.get(), read);
         ThrowIfFailed(read.error);
         AddReceivedLines(log, "DealNEEQZSOrder", market, hostCode, *record->Neeq);
@@ -117,9 +132,9 @@ void DealNEEQZSOrderLevel(PushContext &ctx, char market, IPushMessage *message) 
     ApiRef<INeeqLevels> levels(combined->Levels());
     if (!orders || !levels) return;
     const std::string hostCode = HostCodeOf(ctx, info.get());
+    const int32_t stamp = orders->TimeStamp(); // asked at every level, as above
     if (LogEnabled(kLogData))
-        LogData(ctx, "处理股转做市做市商与投资者申报行情!代码：" + hostCode + "  时间戳:" +
-                         std::to_string(orders->TimeStamp()));
+        LogData(ctx, "处理股转做市做市商与投资者申报行情!代码：" + hostCode + "  时间戳:" + std::to_string(stamp));
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
     const MakerOrders readOrders = ReadNEEQZSOrder(LogFileOf(ctx), orders.get());
@@ -129,6 +144,7 @@ void DealNEEQZSOrderLevel(PushContext &ctx, char market, IPushMessage *message) 
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
+        record->Pushed.levels++;
         ApplyNEEQZSOrder(record->Neeq.get(), readOrders);
         ThrowIfFailed(readOrders.error);
         ApplyNEEQZSLevel(record->Neeq.get(), readLevels);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "push/post_failures.h"
 #include "store/host_quote.h"
 
 namespace vs {
@@ -52,7 +53,18 @@ void PendingNotice::Post() const {
     if (count_ == 0) return;
     const uint32_t *handles = count_ > kInline ? more_.data() : inline_;
     Env &e = env();
-    for (size_t i = 0; i < count_; i++) e.PostWindowMessage(handles[i], VS_WM_QUOTE, VS_QUOTE_WPARAM, data_);
+    uint32_t refused = 0;
+    // A window whose thread stopped reading its queue is not flooded with notices it would
+    // read seconds later: the record is marked as for a refused post, and the tick posts it
+    // once, with its current data, when the thread reads again.
+    for (size_t i = 0; i < count_; i++)
+        if (e.WindowStopsPumping(handles[i]) || !e.PostWindowMessage(handles[i], VS_WM_QUOTE, VS_QUOTE_WPARAM, data_))
+            refused++;
+    if (refused == 0) return;
+    // Marked before counted: a tick that sees the count finds the record marked.
+    if (record_) record_->RepostPending.store(true, std::memory_order_release);
+    MarkRepostPending();
+    CountFailedPosts(refused);
 }
 
 void PendingNotice::PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly) {
@@ -60,6 +72,7 @@ void PendingNotice::PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly
     if (mode > 1 || (hostQuoteOnly && mode != 1)) return;
     TakeWindows(record.RealTimeWindows);
     if (count_ == 0) return;
+    record_ = &record;
     TDataList &list = NotifyListOf(record);
     if (mode == 1) {
         // One fill serves every window: they are told about the same state.
@@ -93,6 +106,7 @@ void PendingNotice::PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly
 void PendingNotice::PrepareNeeqLocked(TDataIndex &record, bool firstSubscription) {
     TakeWindows(record.RealTimeWindows);
     if (count_ == 0) return;
+    record_ = &record;
     const bool ownBlock = record.OutputMode == 1;
     if (!ownBlock || firstSubscription) {
         TDataList &list = NotifyListOf(record);
@@ -127,6 +141,21 @@ void NotifyNeeqWindows(TDataIndex &record, bool firstSubscription) {
         notice.PrepareNeeqLocked(record, firstSubscription);
     }
     notice.Post();
+}
+
+void RepostMarkedNotices(QuoteStore &store) {
+    if (!TakeRepostPending()) return;
+    // Collected under the stores' reader locks, posted after they are left; records stay
+    // valid until the provider is destroyed, on this same thread.
+    std::vector<TDataIndex *> realTime, neeq;
+    store.FRealList.ForEach([&](const std::string &, TDataIndex *record) {
+        if (record->RepostPending.exchange(false, std::memory_order_acq_rel)) realTime.push_back(record);
+    });
+    store.FNeeqList.ForEach([&](const std::string &, TDataIndex *record) {
+        if (record->RepostPending.exchange(false, std::memory_order_acq_rel)) neeq.push_back(record);
+    });
+    for (TDataIndex *record : realTime) NotifyRealTimeWindows(*record);
+    for (TDataIndex *record : neeq) NotifyNeeqWindows(*record, false);
 }
 
 } // namespace vs

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "store/data_index.h"
+#include "store/quote_store.h"
 
 namespace vs {
 
@@ -30,7 +31,8 @@ public:
     void PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly = false);
     // With record.Lock held: the NEEQ step.
     void PrepareNeeqLocked(TDataIndex &record, bool firstSubscription);
-    // Posts window message 2025, wParam 263, to every window taken; without the lock.
+    // Posts window message 2025, wParam 263, to every window taken; without the lock. A
+    // refused post is counted and marks the record for the tick's repost.
     void Post() const;
 
 private:
@@ -41,6 +43,7 @@ private:
     size_t count_ = 0;
     std::vector<uint32_t> more_;
     intptr_t data_ = 0;
+    TDataIndex *record_ = nullptr;
 };
 
 // The notification step of the real-time handlers and of a real-time subscription. A
@@ -56,5 +59,9 @@ void NotifyHostQuoteWindows(TDataIndex &record);
 // The notification step of the NEEQ handlers and of a NEEQ subscription. On the first
 // subscription of the record the copy is added to an empty list in mode 1 too.
 void NotifyNeeqWindows(TDataIndex &record, bool firstSubscription);
+
+// From the one-second tick, on the host's thread: posts every record whose notification
+// was refused again, with its current data (a refused post marks it anew).
+void RepostMarkedNotices(QuoteStore &store);
 
 } // namespace vs

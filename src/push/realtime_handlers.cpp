@@ -61,10 +61,34 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
-    // Everything from the quote API before the lock.
-    const SimpleQuoteValues q = ReadSimpleQuote(push.data.get());
+    // Everything from the quote API before the lock, in the order the update uses it: the
+    // name (only while the record has none), the header's status, the prices, the option
+    // block, the limit prices, the Stock Connect quota, the futures value, and the time
+    // stamp of the level-5 line (asked at every level, so the quote API sees one sequence).
+    bool nameMissing;
+    {
+        std::lock_guard<std::mutex> lock(record->Lock);
+        nameMissing = record->Name[0] == 0;
+    }
+    const char *name = nameMissing ? push.info->Name() : nullptr;
     const char status = push.info->Status();
-    const char *name = push.info->Name();
+    SimpleQuoteValues q;
+    q.last = push.data->Last();
+    q.prevClose = push.data->PrevClose();
+    q.open = push.data->Open();
+    q.high = push.data->High();
+    q.low = push.data->Low();
+    q.volume = push.data->Volume();
+    q.amount = push.data->Amount();
+    q.value25 = push.data->Value25();
+    q.value32 = push.data->Value32();
+    q.value33 = push.data->Value33();
+    q.optionValue = push.data->OptionValue();
+    q.optionInt = push.data->OptionInt();
+    if (const char *text = push.data->OptionText())
+        for (size_t i = 0; i + 1 < sizeof q.optionText && text[i]; i++) q.optionText[i] = text[i];
+    q.upper = push.data->UpperLimit();
+    q.lower = push.data->LowerLimit();
     const bool useUhq = ctx.settings && ctx.settings->UseUHQ.load(std::memory_order_relaxed);
     bool haveQuota = false;
     QuotaValues quota;
@@ -77,6 +101,11 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
             quota.status = quotaObject->Status();
         }
     }
+    if (!(market == 'J' && !useUhq && !haveQuota)) { // without a quota the push ends after the prices
+        if (IsFuturesMarket(market)) q.futuresValue = push.data->FuturesValue();
+        q.minuteIndex = push.data->MinuteIndex();
+        q.secondPart = push.data->SecondPart();
+    }
 
     DeferredLog log(kLogData);
     PendingNotice notice;
@@ -85,6 +114,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
         std::lock_guard<std::mutex> lock(record->Lock);
         if (record->Name[0] == 0 && name) CopyNameToField(record->Name, name);
         TQuoteRecord *block = record->Quote.get();
+        record->Pushed.prices++;
         WritePushHeader(block, market, now, hostCode, status);
         block->Last = PriceOrPrevClose(q.last, q.prevClose);
         block->Open = q.open;
@@ -167,6 +197,7 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
+        record->Pushed.levels++;
         WritePushHeader(record->Quote.get(), market, now, hostCode, status);
         ApplyRealBidOffer(record->Quote.get(), levels);
         if (!levels.error) notice.PrepareRealTimeLocked(*record);
@@ -189,18 +220,24 @@ void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t minute = push.data->MinuteIndex();
     if (ctx.minuteIndex) ctx.minuteIndex->store(minute, std::memory_order_relaxed);
     if (minute < 0 || minute > kLastMinuteOfDay) return;
+    // A minute line starts only with the first minutes of the day (or the history loaded
+    // at subscription); such a push asks the quote API nothing more.
+    {
+        std::lock_guard<std::mutex> lock(record->Lock);
+        if (!record->MinuteList || (record->MinuteList->Count() == 0 && minute > 1)) return;
+    }
+    // In the order the update uses them: the header's status, then the point's values
+    // (the previous close only for a missing last price).
+    const char status = push.info->Status();
     MinutePoint current;
-    current.Price = PriceOrPrevClose(push.data->Last(), push.data->PrevClose());
+    current.Price = push.data->Last();
+    if (current.Price < kMissingPrice) current.Price = push.data->PrevClose();
     current.Amount = push.data->Amount();
     current.Volume = static_cast<double>(push.data->Volume());
-    const char status = push.info->Status();
     const std::string marketText(1, market);
 
     std::lock_guard<std::mutex> lock(record->Lock);
     TDataList *minutes = record->MinuteList.get();
-    if (!minutes) return;
-    // A minute line starts only with the first minutes of the day (or the history loaded
-    // at subscription).
     if (minutes->Count() == 0 && minute > 1) return;
     WritePushHeader(record->Quote.get(), market, now, hostCode, status);
     if (minutes->Count() == 0) {

@@ -4,6 +4,7 @@
 
 #include "push/notify.h"
 #include "push/push_common.h"
+#include "store/level_writers.h"
 #include "store/snapshot.h"
 #include "support/log_writer.h"
 #include "support/pascal_text.h"
@@ -82,7 +83,10 @@ void DealHKTVCM(PushContext &ctx, char market, IPushMessage *message) {
     if (!record) return;
     const double upper = push.data->Upper();
     const double lower = push.data->Lower();
-    const int32_t end = ShiftWindowEnd(now, push.data->StartTime(), push.data->EndTime());
+    // The window's start before its end (one expression would leave the order open).
+    const int32_t windowStart = push.data->StartTime();
+    const int32_t windowEnd = push.data->EndTime();
+    const int32_t end = ShiftWindowEnd(now, windowStart, windowEnd);
     TPriceInfoExtra shown;
     UpdateThenLog(
         ctx,

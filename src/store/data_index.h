@@ -7,6 +7,7 @@
 // real-time records, the NEEQ block on NEEQ records) names it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,15 @@ enum class StoreKind { RealTime, Neeq };
 // still grows, keeping the replaced array until the record goes (see TDataList).
 constexpr int32_t kMinuteLineDaySlots = 288;
 
+// How many pushes have written a record's prices and its levels (NEEQ: investor levels and
+// market-maker orders), counted under the record's lock. A snapshot takes the counts before
+// it asks the quote API and writes a part only while its count is unchanged, so a snapshot
+// fetched while pushes arrive never puts older values over a newer push.
+struct PushCounts {
+    uint32_t prices = 0;
+    uint32_t levels = 0;
+};
+
 struct TDataIndex {
     std::mutex Lock; // first: the lists that point to it are destroyed before it
     StoreKind Store = StoreKind::RealTime;
@@ -89,6 +99,9 @@ struct TDataIndex {
     int32_t ApiMarketType = 0;
     SharedBlock<TNeeqQuoteRecord> Neeq;
     std::unique_ptr<SZOptionExtra> Option;
+    PushCounts Pushed; // guarded by Lock
+    // A quote notification to one of its windows was refused; the tick posts it again.
+    std::atomic<bool> RepostPending{false};
 
     TDataIndex() = default;
     TDataIndex(const TDataIndex &) = delete;

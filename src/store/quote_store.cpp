@@ -107,6 +107,18 @@ void RecordStore::ReleaseAll() {
     byKey_.Clear();
 }
 
+std::vector<std::unique_ptr<TDataIndex>> RecordStore::ReleaseAllBut(const std::function<bool(TDataIndex &)> &keep) {
+    std::vector<std::unique_ptr<TDataIndex>> kept;
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    for (int32_t i = 0; i < list_.Count(); i++) {
+        std::unique_ptr<TDataIndex> record(list_.Value(i));
+        if (keep(*record)) kept.push_back(std::move(record));
+    }
+    list_.Clear();
+    byKey_.Clear();
+    return kept;
+}
+
 int32_t RecordStore::Count() const {
     std::shared_lock<std::shared_mutex> lock(mutex_);
     return list_.Count();

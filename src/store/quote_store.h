@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -60,6 +61,9 @@ public:
     TDataIndex *Add(const std::string &key, std::unique_ptr<TDataIndex> record);
     // Releases every record with everything it owns, each exactly once.
     void ReleaseAll();
+    // Empties the store like ReleaseAll, except that the records keep() accepts are handed
+    // back whole instead of released.
+    std::vector<std::unique_ptr<TDataIndex>> ReleaseAllBut(const std::function<bool(TDataIndex &)> &keep);
     int32_t Count() const;
 
     // Visits the records in key order under the reader lock; visit must not add records.

@@ -28,6 +28,10 @@ const std::string &LogFileOf(const SnapshotContext &ctx) {
     return ctx.logFile ? *ctx.logFile : none;
 }
 
+// No push has written prices (or levels) since the fetch began. Called under the guard.
+bool PricesUnchanged(const SnapshotSince *since) { return !since || since->now->prices == since->before.prices; }
+bool LevelsUnchanged(const SnapshotSince *since) { return !since || since->now->levels == since->before.levels; }
+
 // Runs write under guard when there is one.
 template <class Write>
 void Guarded(std::mutex *guard, Write write) {
@@ -61,7 +65,7 @@ void WriteQuoteBlock(TQuoteRecord *block, const SimpleQuoteValues &q, bool withF
 // The store fetch of SnapshotQuote (push registration, option block) and RefreshQuote.
 void FetchQuoteBlock(const SnapshotContext &ctx, TQuoteRecord *block, const std::string &apiCode,
                      SZOptionExtra *option, int32_t apiMarketType, PushCallback callback, bool withFuturesValue,
-                     std::mutex *guard) {
+                     std::mutex *guard, const SnapshotSince *since = nullptr) {
     if (!block) return;
     ApiRef<IStockInfo> info = StockInfoOf(ctx, apiCode, apiMarketType);
     if (!info) return;
@@ -70,6 +74,7 @@ void FetchQuoteBlock(const SnapshotContext &ctx, TQuoteRecord *block, const std:
         if (quote) {
             const SimpleQuoteValues values = ReadSimpleQuote(quote.get());
             Guarded(guard, [&] {
+                if (!PricesUnchanged(since)) return;
                 WriteQuoteBlock(block, values, withFuturesValue);
                 if (option) WriteOptionBlock(option, values);
             });
@@ -78,7 +83,9 @@ void FetchQuoteBlock(const SnapshotContext &ctx, TQuoteRecord *block, const std:
     ApiRef<IOrderBook> book(info->OrderBook(callback, kAllData));
     if (book) {
         const BookLevels levels = ReadRealBidOffer(LogFileOf(ctx), book.get());
-        Guarded(guard, [&] { ApplyRealBidOffer(block, levels); });
+        Guarded(guard, [&] {
+            if (LevelsUnchanged(since)) ApplyRealBidOffer(block, levels);
+        });
         if (levels.error) throw std::runtime_error(levels.error);
     }
 }
@@ -133,9 +140,9 @@ SimpleQuoteValues ReadSimpleQuote(ISimpleQuote *quote) {
 }
 
 void SnapshotQuote(const SnapshotContext &ctx, TQuoteRecord *block, const std::string &apiCode, SZOptionExtra *option,
-                   int32_t apiMarketType, std::mutex *guard) {
+                   int32_t apiMarketType, std::mutex *guard, const SnapshotSince *since) {
     RunFetch(ctx, [&] {
-        FetchQuoteBlock(ctx, block, apiCode, option, apiMarketType, ctx.pushCallback, false, guard);
+        FetchQuoteBlock(ctx, block, apiCode, option, apiMarketType, ctx.pushCallback, false, guard, since);
     });
 }
 
@@ -145,7 +152,7 @@ void RefreshQuote(const SnapshotContext &ctx, TQuoteRecord *block, const std::st
 }
 
 void SnapshotNeeqQuote(const SnapshotContext &ctx, TNeeqQuoteRecord *block, const std::string &apiCode,
-                       int32_t apiMarketType, std::mutex *guard) {
+                       int32_t apiMarketType, std::mutex *guard, const SnapshotSince *since) {
     RunFetch(ctx, [&] {
         if (!block) return;
         ApiRef<IStockInfo> info = StockInfoOf(ctx, apiCode, apiMarketType);
@@ -154,21 +161,27 @@ void SnapshotNeeqQuote(const SnapshotContext &ctx, TNeeqQuoteRecord *block, cons
             ApiRef<ISimpleQuote> quote(info->SimpleQuote(ctx.pushCallback, kAllData));
             if (quote) {
                 const SimpleQuoteValues q = ReadSimpleQuote(quote.get());
-                Guarded(guard, [&] { WriteNeeqPrices(block, q); });
+                Guarded(guard, [&] {
+                    if (PricesUnchanged(since)) WriteNeeqPrices(block, q);
+                });
             }
         }
         {
             ApiRef<INeeqLevels> levels(info->NeeqLevels(ctx.pushCallback, kAllData));
             if (levels) {
                 const BookLevels read = ReadNEEQZSLevel(LogFileOf(ctx), levels.get());
-                Guarded(guard, [&] { ApplyNEEQZSLevel(block, read); });
+                Guarded(guard, [&] {
+                    if (LevelsUnchanged(since)) ApplyNEEQZSLevel(block, read);
+                });
                 if (read.error) throw std::runtime_error(read.error);
             }
         }
         ApiRef<INeeqOrders> orders(info->NeeqOrders(ctx.pushCallback, kAllData));
         if (orders) {
             const MakerOrders read = ReadNEEQZSOrder(LogFileOf(ctx), orders.get());
-            Guarded(guard, [&] { ApplyNEEQZSOrder(block, read); });
+            Guarded(guard, [&] {
+                if (LevelsUnchanged(since)) ApplyNEEQZSOrder(block, read);
+            });
             if (read.error) throw std::runtime_error(read.error);
         }
     });

@@ -62,12 +62,19 @@ void WriteNeeqPrices(TNeeqQuoteRecord *block, const SimpleQuoteValues &q);
 // set the block's market code and code. guard, when given, is held while the block and
 // the option block are written. A failure is reported through ctx.showMsg; the block keeps
 // what was written before it.
+// since, when given, holds the record's push counts (read under guard) and their values
+// before the fetch: a part whose count has moved is left as the newer push wrote it.
+struct SnapshotSince {
+    const PushCounts *now = nullptr;
+    PushCounts before;
+};
 void SnapshotQuote(const SnapshotContext &ctx, TQuoteRecord *block, const std::string &apiCode,
-                   SZOptionExtra *option, int32_t apiMarketType, std::mutex *guard = nullptr);
+                   SZOptionExtra *option, int32_t apiMarketType, std::mutex *guard = nullptr,
+                   const SnapshotSince *since = nullptr);
 // The NEEQ market-making fetch: prices, volume and amount (no time, no status), investor
 // levels and market-maker orders, registering the push callback for each.
 void SnapshotNeeqQuote(const SnapshotContext &ctx, TNeeqQuoteRecord *block, const std::string &apiCode,
-                       int32_t apiMarketType, std::mutex *guard = nullptr);
+                       int32_t apiMarketType, std::mutex *guard = nullptr, const SnapshotSince *since = nullptr);
 // As SnapshotQuote without push registration and without option block; a futures block
 // also gets the futures value (448).
 void RefreshQuote(const SnapshotContext &ctx, TQuoteRecord *block, const std::string &apiCode,

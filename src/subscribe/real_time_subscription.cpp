@@ -1,5 +1,7 @@
 // The per-code real-time subscription and subscribeex, the host's subscription by
 // parallel market, code and function lists.
+#include <algorithm>
+
 #include "core/provider.h"
 #include "platform/platform.h"
 #include "push/notify.h"
@@ -29,10 +31,14 @@ bool Provider::WaitForMarket(int32_t apiMarketType) {
 }
 
 int32_t Provider::SubscribeRealCode(const std::string &market, const std::string &code, int32_t iFunc,
-                                    uint32_t hRecvWnd, std::string &sErrMsg, uint8_t iOutMode) {
+                                    uint32_t hRecvWnd, std::string &sErrMsg, uint8_t iOutMode,
+                                    std::vector<int32_t> *notReady) {
     const char marketCode = FirstChar(market);
     const int32_t apiMarketType = market_.ApiMarketType(marketCode, code, iFunc);
-    if (!WaitForMarket(apiMarketType)) {
+    const bool knownNotReady =
+        notReady && std::find(notReady->begin(), notReady->end(), apiMarketType) != notReady->end();
+    if (knownNotReady || !WaitForMarket(apiMarketType)) {
+        if (notReady && !knownNotReady) notReady->push_back(apiMarketType);
         sErrMsg = "服务器连接超时....";
         return -1;
     }
@@ -92,12 +98,15 @@ int32_t Provider::subscribeex(const char *pMarkets, const char *pCodes, const ch
 
         ItemCursor market(markets), code(codes), function(functions);
         std::string sSubString;
+        // A market that was not ready at both questions is not asked again in this request:
+        // 50 codes of it would otherwise hold the host's thread for 10 s.
+        std::vector<int32_t> notReady;
         bool more = true;
         while (more && !code.Current().empty() && !market.Current().empty()) {
             sSubString += "|" + market.Current() + "," + code.Current();
             std::string sErrMsg;
             if (SubscribeRealCode(market.Current(), code.Current(), StrToIntDef(function.Current(), 0), hRecvWnd,
-                                  sErrMsg, iOutMode) == -1) {
+                                  sErrMsg, iOutMode, &notReady) == -1) {
                 WriteLog(FLogFile,
                          "[subscribeex]订阅市场出错!错误信息: " + market.Current() + "|" + code.Current() + "|" +
                              function.Current() + " " + sErrMsg,

@@ -16,20 +16,26 @@ void FetchSubscriptionSnapshot(Provider &provider, TDataIndex &record, char mark
     ctx.logFile = &provider.LogFile();
     ctx.showMsg = [&provider](const std::string &text) { provider.ShowMsg(text); };
     ctx.pushCallback = &OnQuotePush;
+    // Pushes keep arriving while the quote API is asked (after a reconnect, or for a code
+    // another window subscribed): what they wrote meanwhile is newer than the snapshot.
+    SnapshotSince since;
+    since.now = &record.Pushed;
     if (record.Store == StoreKind::Neeq) {
         {
             std::lock_guard<std::mutex> lock(record.Lock);
             record.Neeq->Market = market;
             CopyCodeToField(record.Neeq->Code, code);
+            since.before = record.Pushed;
         }
-        SnapshotNeeqQuote(ctx, record.Neeq.get(), apiCode, apiMarketType, &record.Lock);
+        SnapshotNeeqQuote(ctx, record.Neeq.get(), apiCode, apiMarketType, &record.Lock, &since);
     } else {
         {
             std::lock_guard<std::mutex> lock(record.Lock);
             record.Quote->Market = market;
             CopyCodeToField(record.Quote->Code, code);
+            since.before = record.Pushed;
         }
-        SnapshotQuote(ctx, record.Quote.get(), apiCode, record.Option.get(), apiMarketType, &record.Lock);
+        SnapshotQuote(ctx, record.Quote.get(), apiCode, record.Option.get(), apiMarketType, &record.Lock, &since);
     }
 }
 

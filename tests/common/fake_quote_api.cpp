@@ -11,6 +11,20 @@ namespace {
 std::atomic<FakeQuoteApi *> g_current{nullptr};
 std::atomic<int> g_live{0};
 
+// The quote API operations called while recording, as "<object>.<operation>" (":<index>"
+// for the indexed ones), in call order.
+std::atomic<bool> g_recording{false};
+std::mutex g_recordMutex;
+std::vector<std::string> g_record;
+
+void Note(const char *operation, int32_t index = -1) {
+    if (!g_recording.load(std::memory_order_relaxed)) return;
+    std::string entry = operation;
+    if (index >= 0) entry += ":" + std::to_string(index);
+    std::lock_guard<std::mutex> lock(g_recordMutex);
+    g_record.push_back(std::move(entry));
+}
+
 #define PH(n) \
     void VA_CALL Slot##n() override {}
 
@@ -36,28 +50,28 @@ private:
 class FakeSimpleQuoteObject : public Counted<ISimpleQuote> {
 public:
     explicit FakeSimpleQuoteObject(const FakeQuote &q) : q_(q) {}
-    char VA_CALL Status() override { return q_.status; }
-    double VA_CALL Open() override { return q_.open; }
-    double VA_CALL High() override { return q_.high; }
-    double VA_CALL Low() override { return q_.low; }
-    double VA_CALL Last() override { return q_.last; }
-    double VA_CALL PrevClose() override { return q_.prevClose; }
-    double VA_CALL UpperLimit() override { return q_.upper; }
-    double VA_CALL LowerLimit() override { return q_.lower; }
-    double VA_CALL Amount() override { return q_.amount; }
-    int32_t VA_CALL Volume() override { return q_.volume; }
-    int32_t VA_CALL MinuteIndex() override { return q_.minuteIndex; }
-    int32_t VA_CALL SecondPart() override { return q_.secondPart; }
-    double VA_CALL FuturesValue() override { return q_.futuresValue; }
+    char VA_CALL Status() override { Note("quote.3"); return q_.status; }
+    double VA_CALL Open() override { Note("quote.4"); return q_.open; }
+    double VA_CALL High() override { Note("quote.5"); return q_.high; }
+    double VA_CALL Low() override { Note("quote.6"); return q_.low; }
+    double VA_CALL Last() override { Note("quote.7"); return q_.last; }
+    double VA_CALL PrevClose() override { Note("quote.8"); return q_.prevClose; }
+    double VA_CALL UpperLimit() override { Note("quote.9"); return q_.upper; }
+    double VA_CALL LowerLimit() override { Note("quote.10"); return q_.lower; }
+    double VA_CALL Amount() override { Note("quote.11"); return q_.amount; }
+    int32_t VA_CALL Volume() override { Note("quote.12"); return q_.volume; }
+    int32_t VA_CALL MinuteIndex() override { Note("quote.13"); return q_.minuteIndex; }
+    int32_t VA_CALL SecondPart() override { Note("quote.14"); return q_.secondPart; }
+    double VA_CALL FuturesValue() override { Note("quote.15"); return q_.futuresValue; }
     PH(16) PH(17) PH(18) PH(19)
-    double VA_CALL OptionValue() override { return q_.optionValue; }
-    int32_t VA_CALL OptionInt() override { return q_.optionInt; }
-    const char *VA_CALL OptionText() override { return q_.optionText.c_str(); }
+    double VA_CALL OptionValue() override { Note("quote.20"); return q_.optionValue; }
+    int32_t VA_CALL OptionInt() override { Note("quote.21"); return q_.optionInt; }
+    const char *VA_CALL OptionText() override { Note("quote.22"); return q_.optionText.c_str(); }
     PH(23) PH(24)
-    double VA_CALL Value25() override { return q_.value25; }
+    double VA_CALL Value25() override { Note("quote.25"); return q_.value25; }
     PH(26) PH(27) PH(28) PH(29) PH(30) PH(31)
-    double VA_CALL Value32() override { return q_.value32; }
-    double VA_CALL Value33() override { return q_.value33; }
+    double VA_CALL Value32() override { Note("quote.32"); return q_.value32; }
+    double VA_CALL Value33() override { Note("quote.33"); return q_.value33; }
 
 private:
     FakeQuote q_;
@@ -67,9 +81,9 @@ class FakeOrderBookObject : public Counted<IOrderBook> {
 public:
     FakeOrderBookObject(std::vector<BookLevel> bids, std::vector<BookLevel> asks)
         : bids_(std::move(bids)), asks_(std::move(asks)) {}
-    int32_t VA_CALL LevelCount() override { return static_cast<int32_t>(bids_.size()); }
-    const BookLevel *VA_CALL Bid(int32_t i) override { return At(bids_, i); }
-    const BookLevel *VA_CALL Ask(int32_t i) override { return At(asks_, i); }
+    int32_t VA_CALL LevelCount() override { Note("book.3"); return static_cast<int32_t>(bids_.size()); }
+    const BookLevel *VA_CALL Bid(int32_t i) override { Note("book.4", i); return At(bids_, i); }
+    const BookLevel *VA_CALL Ask(int32_t i) override { Note("book.5", i); return At(asks_, i); }
 
 private:
     static const BookLevel *At(const std::vector<BookLevel> &v, int32_t i) {
@@ -83,12 +97,12 @@ class FakeCodeInfoObject : public Counted<ICodeInfo> {
 public:
     explicit FakeCodeInfoObject(const FakeInstrument &i) : code_(i.apiCode), name_(i.name), status_(i.infoStatus),
                                                          type_(i.marketType) {}
-    const char *VA_CALL ApiCode() override { return code_.c_str(); }
-    const char *VA_CALL Name() override { return name_.c_str(); }
+    const char *VA_CALL ApiCode() override { Note("info.3"); return code_.c_str(); }
+    const char *VA_CALL Name() override { Note("info.4"); return name_.c_str(); }
     PH(5)
-    char VA_CALL Status() override { return status_; }
+    char VA_CALL Status() override { Note("info.6"); return status_; }
     PH(7)
-    int32_t VA_CALL MarketType() override { return type_; }
+    int32_t VA_CALL MarketType() override { Note("info.8"); return type_; }
 
 private:
     std::string code_, name_;
@@ -100,11 +114,11 @@ class FakeMinuteDataObject : public Counted<IMinuteData> {
 public:
     FakeMinuteDataObject(std::vector<MinuteItem> items, int32_t missingFrom)
         : items_(std::move(items)), missingFrom_(missingFrom) {}
-    int32_t VA_CALL Count(int32_t *count) override {
+    int32_t VA_CALL Count(int32_t *count) override { Note("minutes.3");
         if (count) *count = static_cast<int32_t>(items_.size());
         return static_cast<int32_t>(items_.size());
     }
-    const MinuteItem *VA_CALL Item(int32_t i) override {
+    const MinuteItem *VA_CALL Item(int32_t i) override { Note("minutes.4", i);
         static const MinuteItem empty{0, 0, 0};
         if (missingFrom_ >= 0 && i >= missingFrom_) return nullptr;
         return i >= 0 && i < static_cast<int32_t>(items_.size()) ? &items_[static_cast<size_t>(i)] : &empty;
@@ -123,11 +137,11 @@ const BookLevel *LevelAt(const std::vector<BookLevel> &v, int32_t i) {
 class FakeNeeqLevelsObject : public Counted<INeeqLevels> {
 public:
     explicit FakeNeeqLevelsObject(const FakeInstrument &i) : bids_(i.neeqBids), asks_(i.neeqAsks), time_(i.neeqTime) {}
-    int32_t VA_CALL TimeStamp() override { return time_; }
+    int32_t VA_CALL TimeStamp() override { Note("levels.3"); return time_; }
     PH(4) PH(5)
-    int32_t VA_CALL LevelCount() override { return static_cast<int32_t>(bids_.size()); }
-    const BookLevel *VA_CALL Bid(int32_t i) override { return LevelAt(bids_, i); }
-    const BookLevel *VA_CALL Ask(int32_t i) override { return LevelAt(asks_, i); }
+    int32_t VA_CALL LevelCount() override { Note("levels.6"); return static_cast<int32_t>(bids_.size()); }
+    const BookLevel *VA_CALL Bid(int32_t i) override { Note("levels.7", i); return LevelAt(bids_, i); }
+    const BookLevel *VA_CALL Ask(int32_t i) override { Note("levels.8", i); return LevelAt(asks_, i); }
 
 private:
     std::vector<BookLevel> bids_, asks_;
@@ -137,12 +151,12 @@ private:
 class FakeNeeqOrdersObject : public Counted<INeeqOrders> {
 public:
     explicit FakeNeeqOrdersObject(const FakeInstrument &i) : bids_(i.makerBids), asks_(i.makerAsks), time_(i.neeqTime) {}
-    int32_t VA_CALL TimeStamp() override { return time_; }
+    int32_t VA_CALL TimeStamp() override { Note("orders.3"); return time_; }
     PH(4) PH(5)
-    int32_t VA_CALL BidCount() override { return static_cast<int32_t>(bids_.size()); }
-    const BookLevel *VA_CALL Bid(int32_t i) override { return LevelAt(bids_, i); }
-    int32_t VA_CALL AskCount() override { return static_cast<int32_t>(asks_.size()); }
-    const BookLevel *VA_CALL Ask(int32_t i) override { return LevelAt(asks_, i); }
+    int32_t VA_CALL BidCount() override { Note("orders.6"); return static_cast<int32_t>(bids_.size()); }
+    const BookLevel *VA_CALL Bid(int32_t i) override { Note("orders.7", i); return LevelAt(bids_, i); }
+    int32_t VA_CALL AskCount() override { Note("orders.8"); return static_cast<int32_t>(asks_.size()); }
+    const BookLevel *VA_CALL Ask(int32_t i) override { Note("orders.9", i); return LevelAt(asks_, i); }
 
 private:
     std::vector<BookLevel> bids_, asks_;
@@ -152,8 +166,8 @@ private:
 class FakeNeeqCombinedObject : public Counted<INeeqCombined> {
 public:
     explicit FakeNeeqCombinedObject(const FakeInstrument &i) : i_(i) {}
-    INeeqOrders *VA_CALL Orders() override { return new FakeNeeqOrdersObject(i_); }
-    INeeqLevels *VA_CALL Levels() override { return i_.hasNeeq ? new FakeNeeqLevelsObject(i_) : nullptr; }
+    INeeqOrders *VA_CALL Orders() override { Note("combined.3"); return new FakeNeeqOrdersObject(i_); }
+    INeeqLevels *VA_CALL Levels() override { Note("combined.4"); return i_.hasNeeq ? new FakeNeeqLevelsObject(i_) : nullptr; }
 
 private:
     FakeInstrument i_;
@@ -163,10 +177,10 @@ class FakeVcmObject : public Counted<IVcm> {
 public:
     explicit FakeVcmObject(const FakeInstrument &i) : i_(i) {}
     PH(3)
-    double VA_CALL Upper() override { return i_.vcmUpper; }
-    double VA_CALL Lower() override { return i_.vcmLower; }
-    int32_t VA_CALL StartTime() override { return i_.vcmStart; }
-    int32_t VA_CALL EndTime() override { return i_.vcmEnd; }
+    double VA_CALL Upper() override { Note("vcm.4"); return i_.vcmUpper; }
+    double VA_CALL Lower() override { Note("vcm.5"); return i_.vcmLower; }
+    int32_t VA_CALL StartTime() override { Note("vcm.6"); return i_.vcmStart; }
+    int32_t VA_CALL EndTime() override { Note("vcm.7"); return i_.vcmEnd; }
 
 private:
     FakeInstrument i_;
@@ -176,8 +190,8 @@ class FakeCasObject : public Counted<ICas> {
 public:
     explicit FakeCasObject(const FakeInstrument &i) : upper_(i.casUpper), lower_(i.casLower) {}
     PH(3)
-    double VA_CALL Upper() override { return upper_; }
-    double VA_CALL Lower() override { return lower_; }
+    double VA_CALL Upper() override { Note("cas.4"); return upper_; }
+    double VA_CALL Lower() override { Note("cas.5"); return lower_; }
 
 private:
     double upper_, lower_;
@@ -187,7 +201,7 @@ class FakeSgtStatusObject : public Counted<ISgtStatus> {
 public:
     explicit FakeSgtStatusObject(int64_t flags) : flags_(flags) {}
     PH(3)
-    int64_t VA_CALL SpecialFlags() override { return flags_; }
+    int64_t VA_CALL SpecialFlags() override { Note("status.4"); return flags_; }
 
 private:
     int64_t flags_;
@@ -197,10 +211,10 @@ class FakeSgtQuotaObject : public Counted<ISgtQuota> {
 public:
     explicit FakeSgtQuotaObject(const FakeInstrument &i)
         : initial_(i.quotaInitial), balance_(i.quotaBalance), status_(i.quotaStatus) {}
-    int64_t VA_CALL Initial() override { return initial_; }
-    int64_t VA_CALL Balance() override { return balance_; }
+    int64_t VA_CALL Initial() override { Note("quota.3"); return initial_; }
+    int64_t VA_CALL Balance() override { Note("quota.4"); return balance_; }
     PH(5)
-    int32_t VA_CALL Status() override { return status_; }
+    int32_t VA_CALL Status() override { Note("quota.6"); return status_; }
 
 private:
     int64_t initial_, balance_;
@@ -245,34 +259,34 @@ public:
     uint32_t VA_CALL AddRef() override { return 2; }
     uint32_t VA_CALL Release() override { return 1; }
     PH(3) PH(4)
-    ISimpleQuote *VA_CALL SimpleQuote(void *, int32_t) override {
+    ISimpleQuote *VA_CALL SimpleQuote(void *, int32_t) override { Note("msg.5");
         return i_.hasQuote ? new FakeSimpleQuoteObject(i_.quote) : nullptr;
     }
-    IOrderBook *VA_CALL OrderBook(void *, int32_t) override {
+    IOrderBook *VA_CALL OrderBook(void *, int32_t) override { Note("msg.6");
         return i_.hasBook ? new FakeOrderBookObject(i_.bids, i_.asks) : nullptr;
     }
-    ICodeInfo *VA_CALL CodeInfo(void *) override { return i_.hasInfo ? new FakeCodeInfoObject(i_) : nullptr; }
+    ICodeInfo *VA_CALL CodeInfo(void *) override { Note("msg.7"); return i_.hasInfo ? new FakeCodeInfoObject(i_) : nullptr; }
     PH(8) PH(9)
-    IMinuteData *VA_CALL MinuteData(void *) override {
+    IMinuteData *VA_CALL MinuteData(void *) override { Note("msg.10");
         return i_.hasMinutes ? new FakeMinuteDataObject(i_.minutes, i_.minutesMissingFrom) : nullptr;
     }
     PH(11) PH(12) PH(13)
-    INeeqLevels *VA_CALL NeeqLevels(void *, int32_t) override {
+    INeeqLevels *VA_CALL NeeqLevels(void *, int32_t) override { Note("msg.14");
         return i_.hasNeeq ? new FakeNeeqLevelsObject(i_) : nullptr;
     }
     PH(15)
-    INeeqOrders *VA_CALL NeeqOrders(void *, int32_t) override {
+    INeeqOrders *VA_CALL NeeqOrders(void *, int32_t) override { Note("msg.16");
         return i_.hasNeeq ? new FakeNeeqOrdersObject(i_) : nullptr;
     }
     PH(17) PH(18) PH(19) PH(20) PH(21) PH(22) PH(23) PH(24)
-    INeeqCombined *VA_CALL NeeqCombined(void *, int32_t) override { return new FakeNeeqCombinedObject(i_); }
+    INeeqCombined *VA_CALL NeeqCombined(void *, int32_t) override { Note("msg.25"); return new FakeNeeqCombinedObject(i_); }
     PH(26) PH(27) PH(28)
-    IVcm *VA_CALL Vcm(void *) override { return i_.hasVcm ? new FakeVcmObject(i_) : nullptr; }
-    ICas *VA_CALL Cas(void *) override { return i_.hasCas ? new FakeCasObject(i_) : nullptr; }
+    IVcm *VA_CALL Vcm(void *) override { Note("msg.29"); return i_.hasVcm ? new FakeVcmObject(i_) : nullptr; }
+    ICas *VA_CALL Cas(void *) override { Note("msg.30"); return i_.hasCas ? new FakeCasObject(i_) : nullptr; }
     PH(31) PH(32) PH(33) PH(34) PH(35)
-    ISgtStatus *VA_CALL SgtStatus(void *) override { return i_.hasSgt ? new FakeSgtStatusObject(i_.sgtFlags) : nullptr; }
+    ISgtStatus *VA_CALL SgtStatus(void *) override { Note("msg.36"); return i_.hasSgt ? new FakeSgtStatusObject(i_.sgtFlags) : nullptr; }
     PH(37)
-    ISgtQuota *VA_CALL SgtQuota(void *) override { return i_.hasQuota ? new FakeSgtQuotaObject(i_) : nullptr; }
+    ISgtQuota *VA_CALL SgtQuota(void *) override { Note("msg.38"); return i_.hasQuota ? new FakeSgtQuotaObject(i_) : nullptr; }
 
 private:
     FakeInstrument i_;
@@ -356,7 +370,10 @@ IBatchRequest *VA_CALL FnCreatRealTimeEX() { return Fake().CreateBatch(); }
 int32_t VA_CALL FnGetRealTimeEx(IBatchRequest *request, int32_t type, int32_t count, const char **codes, int32_t) {
     return Fake().FillBatch(request, type, count, codes);
 }
-int32_t VA_CALL FnSetApiParam(int32_t, const void *) { return 0; }
+int32_t VA_CALL FnSetApiParam(int32_t, const void *block) {
+    Fake().SetAccountBlock(block);
+    return 0;
+}
 int64_t VA_CALL FnGetTotalSendbytes() { return 0; }
 void VA_CALL FnClear() {}
 int64_t VA_CALL FnGetTotalRecebytes() { return 0; }
@@ -440,14 +457,21 @@ void FakeQuoteApi::ClearCalls() {
 }
 
 IStockInfo *FakeQuoteApi::GetStockInfo(int32_t marketType, const char *code) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stockInfoRequests_.push_back({marketType, code ? code : ""});
-    if (failStockInfo_.load() > 0) {
-        --failStockInfo_;
-        return nullptr;
+    IStockInfo *object = nullptr;
+    std::function<void()> during;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stockInfoRequests_.push_back({marketType, code ? code : ""});
+        if (failStockInfo_.load() > 0) {
+            --failStockInfo_;
+            return nullptr;
+        }
+        auto it = instruments_.find({marketType, code ? code : ""});
+        if (it != instruments_.end()) object = new FakeStockInfoObject(it->second);
+        if (duringStockInfo_ && duringStockInfoCode_ == (code ? code : "")) during.swap(duringStockInfo_);
     }
-    auto it = instruments_.find({marketType, code ? code : ""});
-    return it == instruments_.end() ? nullptr : new FakeStockInfoObject(it->second);
+    if (during) during();
+    return object;
 }
 
 IMarketInfo *FakeQuoteApi::GetSupportMarketInfo(int32_t marketType) {
@@ -497,6 +521,34 @@ int32_t FakeQuoteApi::Push(int32_t marketType, const std::string &apiCode, int32
     if (!cb) return -1;
     int32_t resultId = kind;
     return cb(1, &message, 1, &resultId, 0);
+}
+
+void FakeQuoteApi::SetAccountBlock(const void *block) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    accountBlock_ = block ? std::string(static_cast<const char *>(block), veloapi::kAccountBlockSize) : std::string();
+    accountBlocks_++;
+}
+
+std::string FakeQuoteApi::LastAccountBlock() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return accountBlock_;
+}
+
+int FakeQuoteApi::AccountBlocks() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return accountBlocks_;
+}
+
+void FakeQuoteApi::StartRecording() {
+    std::lock_guard<std::mutex> lock(g_recordMutex);
+    g_record.clear();
+    g_recording = true;
+}
+
+std::vector<std::string> FakeQuoteApi::StopRecording() {
+    g_recording = false;
+    std::lock_guard<std::mutex> lock(g_recordMutex);
+    return std::move(g_record);
 }
 
 } // namespace vs::testing

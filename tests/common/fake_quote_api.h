@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -86,6 +87,14 @@ public:
     void SetHongKongCodes(int32_t board, std::vector<std::string> codes);
     // GetStockInfo answers null for the next n requests.
     void FailStockInfo(int n) { failStockInfo_ = n; }
+    // Runs once, inside the next GetStockInfo of the code, after its object was made
+    // (without the fake's lock): what happens there happens while the caller fetches its
+    // snapshot.
+    void DuringNextStockInfo(const std::string &apiCode, std::function<void()> run) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        duringStockInfoCode_ = apiCode;
+        duringStockInfo_ = std::move(run);
+    }
 
     std::vector<SubStockCall> SubStockCalls() const;
     // GetRealTimeEx calls, and the result it gives (0: the request is filled).
@@ -100,6 +109,17 @@ public:
     // Delivers one push of a data kind for an instrument through a push callback (the
     // last one that SubStock received when null). The message is borrowed by the callback.
     int32_t Push(int32_t marketType, const std::string &apiCode, int32_t kind, veloapi::PushCallback callback = nullptr);
+
+    // Records the operations called on the fake's objects (push messages included), on any
+    // thread, as "<object>.<operation>" with ":<index>" for indexed ones: quote, book,
+    // info, minutes, levels, orders, combined, vcm, cas, status, quota, msg.
+    static void StartRecording();
+    static std::vector<std::string> StopRecording();
+
+    // The last account block SetApiParam received (96 bytes), and how many it received.
+    std::string LastAccountBlock() const;
+    int AccountBlocks() const;
+    void SetAccountBlock(const void *block);
 
     static FakeQuoteApi *Current();
     // Objects handed out and not yet released, over all fakes.
@@ -125,6 +145,10 @@ private:
     std::vector<StockInfoRequest> stockInfoRequests_;
     std::map<int32_t, int> marketInfoRequests_;
     std::atomic<int> failStockInfo_{0};
+    std::string duringStockInfoCode_;
+    std::string accountBlock_;
+    int accountBlocks_ = 0;
+    std::function<void()> duringStockInfo_;
     std::atomic<veloapi::ConnectCallback> onStatus_{nullptr};
     std::atomic<veloapi::PushCallback> lastPush_{nullptr};
 };

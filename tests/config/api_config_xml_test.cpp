@@ -495,6 +495,40 @@ TEST_F(ApiConfigXmlTest, UserAndPasswordAreEscaped) {
               "</supportmkt>\r\n");
 }
 
+// Every further server up to the tenth is written; an eleventh key is never read.
+TEST_F(ApiConfigXmlTest, TenFurtherServers) {
+    std::string ini = "[StockServer]\r\nserverIP=10.1.1.1\r\nserverPort=7709\r\n";
+    for (int i = 1; i <= 11; ++i)
+        ini += "serverIP" + std::to_string(i) + "=10.1.1." + std::to_string(100 + i) + "\r\nserverPort" +
+               std::to_string(i) + "=" + std::to_string(7700 + i) + "\r\n";
+    std::string xml = WrittenXml(ini);
+    EXPECT_EQ(testing::CountOf(xml, "            <svraddr svrip=\"10.1.1.110\"  svrport=\"7710\"/>\r\n"), 5u);
+    EXPECT_EQ(testing::CountOf(xml, "            <svraddr svrip=\"10.1.1.1"), 50u);
+    EXPECT_EQ(xml.find("10.1.1.111"), std::string::npos);
+}
+
+// Addresses and ports are escaped like user and password: the document stays readable.
+TEST_F(ApiConfigXmlTest, AddressesAndPortsAreEscaped) {
+    std::string xml = WrittenXml("[InfoServer]\r\nCustomInitMaket=1\r\n[CustomInitMaket]\r\nMarket=5\r\n"
+                                 "[FutureServer]\r\nserverIP=a\"b&c.invalid\r\nserverPort=7710\r\n"
+                                 "serverIP1=d<e>.invalid\r\nserverPort1=1&\"2\r\n");
+    EXPECT_EQ(testing::CountOf(xml, "          <svraddr svrip=\"a&quot;b&amp;c.invalid\"  svrport=\"7710\"/>\r\n"), 2u);
+    EXPECT_EQ(testing::CountOf(xml, "  <svraddr svrip=\"d&lt;e&gt;.invalid\"  svrport=\"1&amp;&quot;2\"/>\r\n"), 2u);
+}
+
+TEST(EndsWithRootClosingTest, OnlyAWholeDocument) {
+    struct Case {
+        const char *document;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"<supportmkt>\r\n</supportmkt>\r\n", true}, {"</supportmkt>", true}, {"</supportmkt> \r\n\r\n", true},
+        {"<supportmkt>\r\n</supportm", false},       {"", false},              {"\r\n", false},
+        {"</supportmkt>x", false},                     {"supportmkt>", false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(EndsWithRootClosing(c.document), c.whole) << c.document;
+}
+
 // One rule for every row: only the mode 1 filters, by a case-sensitive search of the list.
 TEST(MarketFilterTest, OnlyModeOneFilters) {
     struct Case {

@@ -303,6 +303,13 @@ TEST(IniFileTest, WritesIntoUntidyFileReadBackAsTheProfileFunctions) {
         EXPECT_EQ(ini->ReadKeyNames("StockServer"), (std::vector<std::string>{"serverIP", "noeq", "serverPort"}))
             << reader.name;
 
+        // Byte for byte as Wine's WritePrivateProfileStringA leaves the file: written anew,
+        // blank lines gone, the new key right after the section's last key.
+        folder.Write("u.ini", "[StockServer]\r\n serverIP = 1.1.1.1 \r\n\r\n\r\n[sec2]\r\na=1\r\n\r\n");
+        EXPECT_TRUE(reader.open(folder.File("u.ini"))->WriteString("StockServer", "serverPort", "1234"));
+        EXPECT_EQ(folder.Read("u.ini"), "[StockServer]\r\nserverIP=1.1.1.1\r\nserverPort=1234\r\n[sec2]\r\na=1\r\n")
+            << reader.name;
+
         folder.Write("lf.ini", "[S]\nk=1"); // LF lines, no line break at the end
         std::unique_ptr<IniFile> lf = reader.open(folder.File("lf.ini"));
         EXPECT_TRUE(lf->WriteString("S", "j", "2"));

@@ -4,8 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "config_fixture.h"
 #include "platform/platform.h"
@@ -17,7 +29,8 @@ using testing::ConfigTest;
 using testing::CountOf;
 using testing::LogText;
 
-const char kOldXml[] = "old xml";
+// A complete document of an earlier start: the root's closing element ends it.
+const char kOldXml[] = "<supportmkt  loglevel=\"7\">\r\n</supportmkt>\r\n";
 
 class ReadConfigTest : public ConfigTest {
 protected:
@@ -241,6 +254,112 @@ TEST_F(ReadConfigTest, FailedBackupWriteDoesNotStopTheConfiguration) {
     EXPECT_NE(Xml().find("svrip=\"10.1.1.2\""), std::string::npos);
     EXPECT_TRUE(settings.UseUHQ);
     EXPECT_EQ(BackupValue("StockServer", "serverIP"), "10.1.1.1");
+}
+
+// A file cut short by an earlier failed write is written anew even when the ini files agree.
+TEST_F(ReadConfigTest, CutShortXmlIsWrittenAnew) {
+    const char *const kIni = "[StockServer]\r\nserverIP=10.1.1.1\r\nserverPort=7709\r\n";
+    folder.Write("data_svr.ini", kIni);
+    folder.Write("bakdata.ini", kIni);
+    folder.Write("NEWHQSERVER.xml", "<?xml  version=\"1.0\" encoding=\"GBK\"?>\r\n\r\n<supportmkt  multibizthread=\"1\">\r\n"
+                                    "    <connection user=\"\" password=\"\">\r\n      <mar");
+    EXPECT_EQ(Run(), ConfigOutcome::kXmlWritten);
+    EXPECT_NE(Xml().find("svrip=\"10.1.1.1\""), std::string::npos);
+    EXPECT_EQ(Xml().substr(Xml().size() - 15), "</supportmkt>\r\n");
+    EXPECT_EQ(Run(), ConfigOutcome::kXmlUnchanged); // the next start keeps the whole file
+}
+
+#ifndef _WIN32
+// The file holds the API password in clear: only its owner may read it.
+TEST_F(ReadConfigTest, XmlIsReadableByItsOwnerOnly) {
+    folder.Write("data_svr.ini", "[APISet]\r\nAPIPwd=secret\r\n");
+    folder.Write("bakdata.ini", "");
+    ASSERT_EQ(Run(), ConfigOutcome::kXmlWritten);
+    struct stat st;
+    ASSERT_EQ(stat(folder.File("NEWHQSERVER.xml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+#endif
+
+// Saves that cannot finish: the old file stays whole, the failure line is logged, the backup
+// keeps its values and no temporary file is left beside the XML.
+TEST_F(ReadConfigTest, FailedSavesKeepTheOldFile) {
+    // Ten further servers of each kind make a document far larger than the old one.
+    std::string ini = "[StockServer]\r\nserverIP=10.1.1.2\r\nserverPort=7800\r\n";
+    for (int i = 1; i <= 10; ++i)
+        ini += "serverIP" + std::to_string(i) + "=10.1.1." + std::to_string(20 + i) + "\r\nserverPort" +
+               std::to_string(i) + "=7800\r\n";
+    const std::string xmlPath = folder.File("NEWHQSERVER.xml");
+    const auto readOnly = [&] {
+        std::filesystem::permissions(xmlPath, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                  std::filesystem::perms::others_read);
+    };
+    struct Case {
+        const char *what;
+        std::function<ConfigOutcome()> run;
+    };
+    std::vector<Case> cases = {
+        {"read-only XML", [&] {
+             readOnly();
+             ConfigOutcome outcome = Run();
+             std::filesystem::permissions(xmlPath, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+             return outcome;
+         }},
+#ifdef _WIN32
+        {"XML locked by another handle", [&] {
+             HANDLE lock = CreateFileA(xmlPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+             EXPECT_NE(lock, INVALID_HANDLE_VALUE);
+             ConfigOutcome outcome = Run();
+             CloseHandle(lock);
+             return outcome;
+         }},
+#else
+        {"write cut short by a file-size limit", [&] {
+             pid_t child = fork();
+             if (child == 0) {
+                 // The document does not fit; the log lines do.
+                 struct rlimit limit = {3000, 3000};
+                 signal(SIGXFSZ, SIG_IGN);
+                 setrlimit(RLIMIT_FSIZE, &limit);
+                 _exit(static_cast<int>(Run()));
+             }
+             int status = 0;
+             waitpid(child, &status, 0);
+             EXPECT_TRUE(WIFEXITED(status));
+             return static_cast<ConfigOutcome>(WEXITSTATUS(status));
+         }},
+#endif
+    };
+    for (const Case &c : cases) {
+        folder.Write("data_svr.ini", ini);
+        folder.Write("bakdata.ini", "[StockServer]\r\nserverIP=10.1.1.1\r\nserverPort=7709\r\n");
+        folder.Write("NEWHQSERVER.xml", kOldXml);
+        folder.Remove("config.log");
+        EXPECT_EQ(c.run(), ConfigOutcome::kXmlWriteFailed) << c.what;
+        EXPECT_EQ(Xml(), kOldXml) << c.what;
+        EXPECT_EQ(BackupValue("StockServer", "serverIP"), "10.1.1.1") << c.what;
+        EXPECT_EQ(CountOf(Log(), LogText("生成XML配置文件失败，请检查Velo连接配置及XML文件属性")), 1u) << c.what;
+        for (const auto &entry : std::filesystem::directory_iterator(folder.Path()))
+            EXPECT_NE(entry.path().extension().string(), ".tmp") << c.what << ": " << entry.path().filename().string();
+        folder.Remove("config.log");
+    }
+    EXPECT_EQ(Run(), ConfigOutcome::kXmlWritten); // once the file is writable again
+    EXPECT_EQ(BackupValue("StockServer", "serverIP"), "10.1.1.2");
+}
+
+// A backup ini that is read-only on disk: the XML is still written, construction goes on and
+// the backup keeps its values (so the next start rewrites the XML again).
+TEST_F(ReadConfigTest, ReadOnlyBackupIniOnDisk) {
+    folder.Write("data_svr.ini", "[StockServer]\r\nserverIP=10.1.1.2\r\nserverPort=7709\r\n");
+    folder.Write("bakdata.ini", "[StockServer]\r\nserverIP=10.1.1.1\r\nserverPort=7709\r\n");
+    folder.Write("NEWHQSERVER.xml", kOldXml);
+    const std::string backupPath = folder.File("bakdata.ini");
+    std::filesystem::permissions(backupPath, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::others_read);
+    EXPECT_EQ(Run(), ConfigOutcome::kXmlWritten);
+    EXPECT_NE(Xml().find("svrip=\"10.1.1.2\""), std::string::npos);
+    EXPECT_EQ(BackupValue("StockServer", "serverIP"), "10.1.1.1");
+    std::filesystem::permissions(backupPath, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 } // namespace

@@ -180,9 +180,14 @@ TEST_F(ConfiguredLifecycleTest, CheckL2InfoHoldsInitApiUntilTheAccountIsHandedOv
     ASSERT_TRUE(WaitForLogLine("创建线程开始调用InitApi"));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(control_->initCalls - before, 0);
+    // The account is handed over slowly: InitApi still waits until SetL2Account returns.
+    control_->setApiParamPauseMs = 100;
+    const int32_t traceAt = control_->traceLength;
     EXPECT_EQ(object->table->SetL2Account(object, "user", "pass"), 0);
+    control_->setApiParamPauseMs = 0;
     ASSERT_TRUE(WaitForLogLine("调用InitApi成功，退出线程"));
     EXPECT_EQ(control_->initCalls - before, 1);
+    EXPECT_EQ(std::string(control_->trace + traceAt, 3), "PpI");
     EXPECT_STREQ(control_->lastAccount, "user");
     EXPECT_STREQ(control_->lastAccount + 48, "pass");
 }

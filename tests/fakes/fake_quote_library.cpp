@@ -1,6 +1,8 @@
 #include "fake_quote_library.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #ifdef _WIN32
 #define FAKE_EXPORT extern "C" __declspec(dllexport)
@@ -71,8 +73,12 @@ FAKE_EXPORT int32_t VA_CALL GetRealTimeEx(veloapi::IBatchRequest *, int32_t, int
 #endif
 #ifndef FAKE_OMIT_SETAPIPARAM
 FAKE_EXPORT int32_t VA_CALL SetApiParam(int32_t, const void *block) {
+    Trace('P');
     std::memcpy(g_control.lastAccount, block, sizeof(g_control.lastAccount));
     g_control.setApiParamCalls++;
+    if (int32_t pause = g_control.setApiParamPauseMs.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    Trace('p');
     return 0;
 }
 #endif

@@ -19,7 +19,9 @@ struct FakeApiControl {
     std::atomic<veloapi::ConnectCallback> onStatus{nullptr};
     int64_t sentBytes = 1234567890123LL;
     int64_t receivedBytes = 42;
-    // Calls in order, as letters: I InitApi, U UnInitApi, S GetTotalSendbytes, R GetTotalRecebytes
+    std::atomic<int32_t> setApiParamPauseMs{0}; // SetApiParam takes this long
+    // Calls in order, as letters: I InitApi, U UnInitApi, S GetTotalSendbytes, R GetTotalRecebytes,
+    // P SetApiParam entered, p SetApiParam returning
     char trace[256] = {};
     std::atomic<int32_t> traceLength{0};
 };

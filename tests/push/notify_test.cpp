@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "push/post_failures.h"
 #include "push_fixture.h"
 #include "support/extended.h"
 #include "support/short_string.h"
@@ -170,6 +172,69 @@ TEST_F(NotifyTest, PushesWhileTheHostRemovesItems) {
     EXPECT_LE(record->NotifyList->Count(), 1);
     EXPECT_EQ(Posts().size(), 1001u);
     EXPECT_EQ(record->Quote->Last, 10.4);
+}
+
+// A host whose queue is full: refused notifications mark their record, the tick posts each
+// marked record once more with its current values, and the failures reach the log at
+// level 3 in one line a second at most.
+TEST_F(NotifyTest, RefusedNotificationsArePostedAgainByTheTick) {
+    ScopedLogLevel level(3);
+    TDataIndex *quote = AddRecord('1', "600000", 0x101, 1, {kW1, kW2});
+    TDataIndex *copy = AddRecord('2', "000001", 0x102, 0, {kW2});
+    TDataIndex *neeq = AddNeeqRecord('9', "430001", 1, {kW2});
+    TDataIndex *quiet = AddRecord('1', "600001", 0x101, 1, {kW1});
+    const uint64_t failedBefore = FailedPostTotal();
+    const auto start = std::chrono::steady_clock::now();
+    env_.Refuse({kW2});
+    Push(0x101, "600000", 3);
+    Instrument(0x101, "600000").quote.last = 11.5;
+    Push(0x101, "600000", 3);
+    Push(0x102, "000001", 3);
+    NotifyNeeqWindows(*neeq, false);
+    NotifyRealTimeWindows(*quiet);
+    EXPECT_EQ(FailedPostTotal() - failedBefore, 4u);
+    EXPECT_EQ(Posts(), (std::vector<Post>{{kW1, 2025, 263, ListOf(quote)}, {kW1, 2025, 263, ListOf(quote)},
+                                          {kW1, 2025, 263, ListOf(quiet)}}));
+    EXPECT_TRUE(quote->RepostPending && copy->RepostPending && neeq->RepostPending);
+    EXPECT_FALSE(quiet->RepostPending);
+
+    env_.Refuse({});
+    env_.ClearPosts();
+    RepostMarkedNotices(store_);
+    EXPECT_EQ(Posts(), (std::vector<Post>{{kW1, 2025, 263, ListOf(quote)},
+                                          {kW2, 2025, 263, ListOf(quote)},
+                                          {kW2, 2025, 263, ListOf(copy)},
+                                          {kW2, 2025, 263, reinterpret_cast<intptr_t>(neeq->Neeq.get())}}));
+    EXPECT_EQ(Ext(static_cast<const THostQuote *>(quote->NotifyList->Item(0))->Last), ExtOf(11.5));
+    EXPECT_FALSE(quote->RepostPending || copy->RepostPending || neeq->RepostPending);
+    env_.ClearPosts();
+    RepostMarkedNotices(store_);
+    EXPECT_TRUE(Posts().empty()) << "posted once, then forgotten";
+
+    // A window whose thread stopped reading is not posted to at all, and the record is
+    // marked the same way.
+    env_.Stall({kW1});
+    env_.ClearPosts();
+    Push(0x101, "600000", 3);
+    EXPECT_EQ(Posts(), (std::vector<Post>{{kW2, 2025, 263, ListOf(quote)}}));
+    EXPECT_TRUE(quote->RepostPending);
+    env_.Stall({});
+    env_.ClearPosts();
+    RepostMarkedNotices(store_);
+    EXPECT_EQ(Posts(), (std::vector<Post>{{kW1, 2025, 263, ListOf(quote)}, {kW2, 2025, 263, ListOf(quote)}}));
+
+    const bool withinASecond = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(900);
+    size_t lines = 0;
+    for (const std::string &line : TodayLines())
+        if (line.rfind("投递窗口消息失败", 0) == 0) {
+            lines++;
+            EXPECT_NE(line.find("次，行情通知将在下一秒重发"), std::string::npos) << line;
+        }
+    if (withinASecond) {
+        EXPECT_EQ(lines, 1u);
+    }
+    EXPECT_GE(lines, 1u);
+    EXPECT_TRUE(shown_.empty()) << "nothing reaches the message log";
 }
 
 } // namespace

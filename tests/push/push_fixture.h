@@ -35,8 +35,26 @@ public:
     using RelocatedEnv::RelocatedEnv;
     bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) override {
         std::lock_guard<std::mutex> lock(mutex_);
+        for (uint32_t refused : refused_)
+            if (refused == window) return false; // a full queue: nothing arrives
         posts_.push_back({window, message, wParam, lParam});
         return true;
+    }
+    // These windows' threads have stopped reading their queues.
+    bool WindowStopsPumping(uint32_t window) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (uint32_t stalled : stalled_)
+            if (stalled == window) return true;
+        return false;
+    }
+    void Stall(std::vector<uint32_t> windows) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stalled_ = std::move(windows);
+    }
+    // Posts to these windows fail from now on, as they do when the host's queue is full.
+    void Refuse(std::vector<uint32_t> windows) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        refused_ = std::move(windows);
     }
     std::vector<Post> Posts() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -50,6 +68,8 @@ public:
 private:
     std::mutex mutex_;
     std::vector<Post> posts_;
+    std::vector<uint32_t> refused_;
+    std::vector<uint32_t> stalled_;
 };
 
 // Sets the log threshold for a scope.

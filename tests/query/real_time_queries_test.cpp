@@ -1,5 +1,7 @@
 // The real-time queries against an in-process quote API: fresh fetches, store copies, short
 // forms, list queries and their failures.
+#include <stdexcept>
+
 #include "query_fixture.h"
 
 namespace vs {
@@ -139,6 +141,29 @@ TEST_F(QueryTest, PrefetchStopsOnlyAtAFailureNotAtGetPricesOwnAnswer) {
     EXPECT_EQ(provider_->PrefetchPrices(0, "1,10004001|1,600000|"), 0);
     EXPECT_EQ(fake_.StockInfoRequests().size(), 1u); // 600000 was fetched
     EXPECT_EQ(sink_.texts.back(), "市场3329还未初始化!请稍等再查询");
+}
+
+// A failed fill ends the walk: the codes after it are not asked for.
+TEST_F(QueryTest, PrefetchStopsAtAFailedFill) {
+    // The not-ready text's dialog fails once: GetPrice's fill of 10004001 fails.
+    class FailingDialog : public ForwardingEnv {
+    public:
+        using ForwardingEnv::ForwardingEnv;
+        void ShowMessageDialog(const std::string &) override {
+            if (failures_++ == 0) throw std::runtime_error("dialog failed");
+        }
+
+    private:
+        int failures_ = 0;
+    } failing(*env_);
+    ScopedEnv scope(&failing);
+    Store('1', "10004001", 0xD01, 0.31);
+    __atomic_store_n(&object_->FShowMessage, 1, __ATOMIC_RELAXED);
+    fake_.ClearCalls();
+    EXPECT_EQ(provider_->PrefetchPrices(0, "1,10004001|1,600000|"), -1);
+    EXPECT_TRUE(fake_.StockInfoRequests().empty()) << "600000 is not fetched";
+    EXPECT_EQ(sink_.texts.back(), "转换结构体出错, 结构体大小0");
+    __atomic_store_n(&object_->FShowMessage, 0, __ATOMIC_RELAXED);
 }
 
 TEST_F(QueryTest, ANullRecordIsAFailedFill) {

@@ -7,6 +7,7 @@
 #include "subscribe/record_preparation.h"
 #include "subscription_fixture.h"
 #include "support/extended.h"
+#include "support/log_writer.h"
 
 namespace vs {
 namespace {
@@ -307,6 +308,24 @@ TEST_F(RealTimeSubscriptionTest, SubscribeExLogsTheRequestAndEachFailedCode) {
     EXPECT_TRUE(LogHas("[subscibeex]触发自动退订逻辑[sSubString=|1,600000|2,000001|1,600001][pFunc=600001|]"));
     EXPECT_EQ(WindowEntries(7), (std::vector<std::string>{"1|600000=2", "1|600001=2", "2|000001=2"}));
     EXPECT_TRUE(sink_.Texts().empty());
+}
+
+// A market that failed both readiness questions is not asked again within the request: its
+// later codes fail at once, each with its own line; other markets are still asked.
+TEST_F(RealTimeSubscriptionTest, SubscribeExAsksANotReadyMarketOnce) {
+    fake_.SetMarketStatus(0x102, 0);
+    const int32_t level = gLogLevel.exchange(3);
+    EXPECT_EQ(SubscribeEx("2|2|1|2|", "000001|000002|600000|000003|", "600001|", 7, 1, 1), 0);
+    gLogLevel = level;
+    size_t questions = 0;
+    for (const std::string &line : Log()) questions += line == "检查市场[258]状态";
+    EXPECT_EQ(questions, 2u);
+    for (const char *code : {"000001", "000002", "000003"})
+        EXPECT_TRUE(LogHas(std::string("[subscribeex]订阅市场出错!错误信息: 2|") + code + "|600001 服务器连接超时...."))
+            << code;
+    EXPECT_EQ(Calls().size(), 1u) << "600000 is subscribed";
+    EXPECT_EQ(SubscribeEx("2|", "000004|", "600001|", 7, 1, 1), 0);
+    EXPECT_TRUE(LogHas("[subscribeex]订阅市场出错!错误信息: 2|000004|600001 服务器连接超时....")) << "a new request asks again";
 }
 
 TEST_F(RealTimeSubscriptionTest, SubscribeExRefusesEmptyInput) {

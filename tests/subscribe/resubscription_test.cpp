@@ -45,6 +45,41 @@ protected:
     }
 };
 
+// Pushes that land while the renewal fetches its snapshot are newer than it: the record keeps
+// what they wrote (a quiet code would otherwise show the older price until its next push);
+// without such a push the snapshot is written.
+TEST_F(ResubscriptionTest, SnapshotNeverWritesOverANewerPush) {
+    SubscribeAll();
+    struct Case {
+        const char *what;
+        std::vector<int32_t> pushedKinds; // delivered during the fetch
+        double last, bid;                 // the record afterwards
+    };
+    const Case cases[] = {
+        {"price and book pushed", {3, 5}, 12.0, 11.9},
+        {"only the book pushed", {5}, 11.0, 11.9},
+        {"nothing pushed", {}, 11.0, 10.9},
+    };
+    for (const Case &c : cases) {
+        Instrument(0x101, "600000", 1.0);
+        fake_.Change(0x101, "600000", [](testing::FakeInstrument &i) {
+            i.quote.last = 11.0; // what the snapshot carries
+            i.bids = {{10.9, 1}};
+        });
+        fake_.DuringNextStockInfo("600000", [&] {
+            fake_.Change(0x101, "600000", [](testing::FakeInstrument &i) {
+                i.quote.last = 12.0;
+                i.bids = {{11.9, 2}};
+            });
+            for (int32_t kind : c.pushedKinds) fake_.Push(0x101, "600000", kind);
+        });
+        provider_->ResubscribeMarket(0x101);
+        const TQuoteRecord *block = Real("1|600000")->Quote.get();
+        EXPECT_EQ(block->Last, c.last) << c.what;
+        EXPECT_EQ(block->BidPrice[0], c.bid) << c.what;
+    }
+}
+
 // Each key renewed once, with the market type and the data kinds of its first subscription.
 TEST_F(ResubscriptionTest, EveryKeyIsRenewedAsItWasFirstSubscribed) {
     SubscribeAll();

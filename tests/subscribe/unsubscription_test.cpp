@@ -128,6 +128,18 @@ TEST_F(UnsubscriptionTest, UnBookFuncEdges) {
     EXPECT_EQ(Real("1|600000")->RealTimeWindows, (WindowArray{0, 0}));
     EXPECT_EQ(Real("2|000001")->RealTimeWindows, (WindowArray{7, 0}));
 
+    // A window that holds two slots of a record loses one per call, the first one.
+    Subscibe("1,600003|", 600001, 8, 0);
+    Subscibe("1,600003|", 600001, 7, 0);
+    AddWindowHandle(Real("1|600003"), 2, 7);
+    EXPECT_EQ(provider_->UnBookFunc("1|", "600003|", 8), -1);
+    AddWindowHandle(Real("1|600003"), 1, 7); // takes the freed slot: 7 twice
+    ASSERT_EQ(Real("1|600003")->RealTimeWindows, (WindowArray{7, 7}));
+    EXPECT_EQ(provider_->UnBookFunc("1|", "600003|", 7), -1);
+    EXPECT_EQ(Real("1|600003")->RealTimeWindows, (WindowArray{0, 7}));
+    EXPECT_EQ(provider_->UnBookFunc("1|", "600003|", 7), -1);
+    EXPECT_EQ(Real("1|600003")->RealTimeWindows, (WindowArray{0, 0}));
+
     EXPECT_EQ(provider_->UnBookFunc("", "600000|", 7), -1);
     EXPECT_EQ(provider_->UnBookFunc("1|", "", 7), -1);
     EXPECT_EQ(provider_->UnBookFunc(nullptr, nullptr, 7), -1);

@@ -15,6 +15,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Windows refuses a post once the receiving thread's queue holds 10,000 messages. Window
+// handles here have no owning thread and every message goes to whoever pumps, so the one
+// queue stands for the one receiving thread and holds 10,000 in all.
+constexpr size_t kQueueLimit = 10000;
+
 struct Timer {
     uintptr_t window;
     uint32_t id;
@@ -87,10 +92,21 @@ bool Post(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) {
     Queue &q = queue();
     {
         std::lock_guard<std::mutex> lock(q.mutex);
+        if (q.messages.size() >= kQueueLimit) return false; // a host that stopped pumping
         q.messages.push_back(VsPosixMessage{window, message, wParam, lParam});
     }
     q.changed.notify_all();
     return true;
+}
+
+size_t RemoveQueued(uint32_t message, const std::function<bool(intptr_t)> &remove) {
+    Queue &q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    size_t before = q.messages.size();
+    for (auto it = q.messages.begin(); it != q.messages.end();)
+        if (it->message == message && remove(it->lParam)) it = q.messages.erase(it);
+        else ++it;
+    return before - q.messages.size();
 }
 
 uintptr_t CreateTimerWindow() {

@@ -25,6 +25,27 @@ namespace vs {
 
 namespace {
 
+bool WriteAll(int fd, const char *data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A missing target may be created; an existing one must be a regular file that is not
+// read-only (no write bit, as a read-only attribute on Windows) and that we may write.
+bool Replaceable(const std::string &path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
+}
+
 class PosixEnv final : public Env {
 public:
     void *LoadLibraryPath(const std::string &path, uint32_t *error) override {
@@ -39,6 +60,12 @@ public:
     bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) override {
         return posixq::Post(window, message, wParam, lParam);
     }
+    bool WindowStopsPumping(uint32_t) override { return false; }
+    size_t RemoveQueuedMessages(uint32_t message, const std::function<bool(intptr_t)> &remove) override {
+        return posixq::RemoveQueued(message, remove);
+    }
+    // One queue for every window: all of it is in reach.
+    bool QueueOutOfReach(uint32_t) override { return false; }
     uintptr_t CreateTimerWindow() override { return posixq::CreateTimerWindow(); }
     void DestroyTimerWindow(uintptr_t window) override { posixq::DestroyTimerWindow(window); }
     bool StartTimer(uintptr_t window, uint32_t timerId, uint32_t periodMs, TimerCallback callback,
@@ -94,22 +121,34 @@ public:
         return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     }
     bool WriteWholeFile(const std::string &path, const std::string &bytes) override {
-        int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0644);
+        if (!Replaceable(path)) return false;
+        const std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
+        // 0600: the XML file holds the quote API password in clear.
+        int fd = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) return false;
-        const char *data = bytes.data();
-        size_t size = bytes.size();
+        bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+        ok = close(fd) == 0 && ok;
+        // Checked again just before the move: the target may have changed meanwhile.
+        ok = ok && Replaceable(path) && rename(temp.c_str(), path.c_str()) == 0;
+        if (!ok) unlink(temp.c_str());
+        return ok;
+    }
+    bool ReadWholeFile(const std::string &path, std::string *bytes) override {
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        std::string out;
+        char buffer[8192];
         bool ok = true;
-        while (size > 0) {
-            ssize_t n = write(fd, data, size);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                ok = false;
-                break;
-            }
-            data += n;
-            size -= static_cast<size_t>(n);
+        for (;;) {
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+            out.append(buffer, static_cast<size_t>(n));
         }
-        return close(fd) == 0 && ok;
+        close(fd);
+        if (ok && bytes) *bytes = std::move(out);
+        return ok;
     }
 
     // No desktop here: the dialog's text goes to standard error, in UTF-8, and nothing blocks.

@@ -50,6 +50,9 @@ public:
     }
 
     bool WriteString(const std::string &section, const std::string &key, const std::string &value) override {
+        // Windows refuses to write a read-only file; Wine run by root would write it anyway.
+        DWORD attributes = GetFileAttributesA(path_.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
         return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path_.c_str()) != 0;
     }
 

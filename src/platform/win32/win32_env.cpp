@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace vs {
@@ -63,6 +64,53 @@ bool WriteAll(HANDLE file, const char *data, size_t size) {
     return true;
 }
 
+// A missing target may be created; an existing one must not be read-only, and no other
+// handle may hold it without sharing writes (a locked file).
+bool Replaceable(const std::string &path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
+    HANDLE probe = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(probe);
+    return true;
+}
+
+// The last answers of IsHungAppWindow, per window: a push thread asks for every post.
+class HungWindows {
+public:
+    bool StopsPumping(HWND hwnd) {
+        const DWORD now = GetTickCount();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const Entry &e : entries_)
+                if (e.hwnd == hwnd && now - e.checkedAt < kValidMs) return e.hung;
+        }
+        const bool hung = IsHungAppWindow(hwnd) != FALSE;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Entry &e : entries_)
+            if (e.hwnd == hwnd) {
+                e = Entry{hwnd, now, hung};
+                return hung;
+            }
+        if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin()); // the oldest window
+        entries_.push_back(Entry{hwnd, now, hung});
+        return hung;
+    }
+
+private:
+    static constexpr DWORD kValidMs = 200;
+    static constexpr size_t kMaxEntries = 64;
+    struct Entry {
+        HWND hwnd;
+        DWORD checkedAt;
+        bool hung;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
 class Win32Env final : public Env {
 public:
     void *LoadLibraryPath(const std::string &path, uint32_t *error) override {
@@ -77,6 +125,29 @@ public:
     bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) override {
         return PostMessageA(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)), message,
                             static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)) != 0;
+    }
+    bool WindowStopsPumping(uint32_t window) override {
+        return hung_.StopsPumping(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)));
+    }
+    size_t RemoveQueuedMessages(uint32_t message, const std::function<bool(intptr_t)> &remove) override {
+        // Only this thread's queue can be searched; what is not to be removed goes back.
+        std::vector<MSG> others;
+        size_t removed = 0;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, message, message, PM_REMOVE | PM_NOYIELD)) {
+            if (remove(static_cast<intptr_t>(msg.lParam))) removed++;
+            else others.push_back(msg);
+        }
+        for (const MSG &m : others) {
+            if (m.hwnd) PostMessageA(m.hwnd, m.message, m.wParam, m.lParam);
+            else PostThreadMessageA(GetCurrentThreadId(), m.message, m.wParam, m.lParam);
+        }
+        return removed;
+    }
+    bool QueueOutOfReach(uint32_t window) override {
+        HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
+        // A handle that is no window took no post; a window of this thread is searched.
+        return IsWindow(hwnd) && GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId();
     }
     uintptr_t CreateTimerWindow() override {
         if (!RegisterTimerWindowClass()) return 0;
@@ -164,11 +235,38 @@ public:
         return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
     bool WriteWholeFile(const std::string &path, const std::string &bytes) override {
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (!Replaceable(path)) return false;
+        const std::string temp = path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+        HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
         if (file == INVALID_HANDLE_VALUE) return false;
-        bool ok = WriteAll(file, bytes.data(), bytes.size());
-        return CloseHandle(file) && ok;
+        bool ok = WriteAll(file, bytes.data(), bytes.size()) && FlushFileBuffers(file);
+        ok = CloseHandle(file) && ok;
+        // Checked again just before the move: the target may have been locked meanwhile.
+        ok = ok && Replaceable(path) &&
+             MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (!ok) DeleteFileA(temp.c_str());
+        return ok;
+    }
+    bool ReadWholeFile(const std::string &path, std::string *bytes) override {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        std::string out;
+        char buffer[8192];
+        DWORD n = 0;
+        bool ok = true;
+        for (;;) {
+            if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
+                ok = false;
+                break;
+            }
+            if (n == 0) break;
+            out.append(buffer, n);
+        }
+        CloseHandle(file);
+        if (ok && bytes) *bytes = std::move(out);
+        return ok;
     }
 
     void ShowMessageDialog(const std::string &text) override {
@@ -183,6 +281,9 @@ public:
         return slash == std::string::npos ? std::string(".\\") : path.substr(0, slash + 1);
     }
     char PathSeparator() override { return '\\'; }
+
+private:
+    HungWindows hung_;
 };
 
 } // namespace
