@@ -42,22 +42,22 @@ void PrintChart(const std::vector<double> &prices) {
 
 } // namespace
 
-int PrintMinuteLine(VsProviderObject *provider, uint32_t window, const std::string &spec) {
-    if (spec.size() < 3 || spec[1] != ',') {
+int PrintMinuteLine(VsProviderObject *provider, uint32_t window, const std::string &marketAndCode) {
+    if (marketAndCode.size() < 3 || marketAndCode[1] != ',') {
         Print("--minutes wants MARKET,CODE, e.g. 1,600000\n");
         return 1;
     }
     const VsProviderTable *t = provider->table;
-    const std::string list = spec + "|";
+    const std::string list = marketAndCode + "|";
     // Stack parameters in reverse (host_abi.h): bAutoUnsub 0, iOutMode 1, the window.
     t->subscibe(provider, list.c_str(), kTimeSharing, 0, 1, window);
-    const std::string code = spec.substr(2);
-    const VsList *line = t->GetMinuteList(provider, spec[0], code.c_str());
+    const std::string code = marketAndCode.substr(2);
+    const VsList *line = t->GetMinuteList(provider, marketAndCode[0], code.c_str());
     if (!line) {
-        Print("GetMinuteList %s gave no list\n", spec.c_str());
+        Print("GetMinuteList %s gave no list\n", marketAndCode.c_str());
         return 1;
     }
-    Print("minute line of %s: %d points\n", spec.c_str(), static_cast<int>(line->count));
+    Print("minute line of %s: %d points\n", marketAndCode.c_str(), static_cast<int>(line->count));
     if (line->count == 0) {
         Print("(no minute of the trading day yet)\n");
         return 0;
