@@ -5,25 +5,14 @@
 #include <cstdint>
 
 #include "api/quote_api.h"
+#include "harness/quote_object.h"
 
 namespace bench {
 
 using namespace veloapi;
 
-#define VS_BENCH_PH(n) \
-    void VA_CALL Slot##n() override {}
-
 // Objects that live as long as the benchmark: references are not counted.
-template <class I>
-class Static : public I {
-public:
-    int32_t VA_CALL QueryInterface(const void *, void **out) override {
-        if (out) *out = nullptr;
-        return -1;
-    }
-    uint32_t VA_CALL AddRef() override { return 1; }
-    uint32_t VA_CALL Release() override { return 1; }
-};
+template <class I> using Static = harness::Uncounted<I>;
 
 class BenchQuote : public Static<ISimpleQuote> {
 public:
@@ -41,13 +30,13 @@ public:
     int32_t VA_CALL MinuteIndex() override { return 30; }
     int32_t VA_CALL SecondPart() override { return 15; }
     double VA_CALL FuturesValue() override { return 0; }
-    VS_BENCH_PH(16) VS_BENCH_PH(17) VS_BENCH_PH(18) VS_BENCH_PH(19)
+    VA_UNUSED_SLOT(16) VA_UNUSED_SLOT(17) VA_UNUSED_SLOT(18) VA_UNUSED_SLOT(19)
     double VA_CALL OptionValue() override { return 0; }
     int32_t VA_CALL OptionInt() override { return 0; }
     const char *VA_CALL OptionText() override { return ""; }
-    VS_BENCH_PH(23) VS_BENCH_PH(24)
+    VA_UNUSED_SLOT(23) VA_UNUSED_SLOT(24)
     double VA_CALL Value25() override { return 0; }
-    VS_BENCH_PH(26) VS_BENCH_PH(27) VS_BENCH_PH(28) VS_BENCH_PH(29) VS_BENCH_PH(30) VS_BENCH_PH(31)
+    VA_UNUSED_SLOT(26) VA_UNUSED_SLOT(27) VA_UNUSED_SLOT(28) VA_UNUSED_SLOT(29) VA_UNUSED_SLOT(30) VA_UNUSED_SLOT(31)
     double VA_CALL Value32() override { return 0; }
     double VA_CALL Value33() override { return 0; }
 };

@@ -27,7 +27,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kCodes = 10000;
 constexpr int kMinutesSoFar = 31; // BenchQuote's minute index is 30
 
-#define PH(n) VS_BENCH_PH(n)
 using bench::BenchBook;
 using bench::BenchQuote;
 using bench::Static;
@@ -37,9 +36,9 @@ public:
     std::string code;
     const char *VA_CALL ApiCode() override { return code.c_str(); }
     const char *VA_CALL Name() override { return "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0"; }
-    PH(5)
+    VA_UNUSED_SLOT(5)
     char VA_CALL Status() override { return 'N'; }
-    PH(7)
+    VA_UNUSED_SLOT(7)
     int32_t VA_CALL MarketType() override { return 0x101; }
 };
 
@@ -48,24 +47,25 @@ public:
     BenchCodeInfo *info = nullptr;
     BenchQuote quote;
     BenchBook book;
-    PH(3) PH(4)
+    VA_UNUSED_SLOT(3) VA_UNUSED_SLOT(4)
     ISimpleQuote *VA_CALL SimpleQuote(void *, int32_t) override { return &quote; }
     IOrderBook *VA_CALL OrderBook(void *, int32_t) override { return &book; }
     ICodeInfo *VA_CALL CodeInfo(void *) override { return info; }
-    PH(8) PH(9)
+    VA_UNUSED_SLOT(8) VA_UNUSED_SLOT(9)
     IMinuteData *VA_CALL MinuteData(void *) override { return nullptr; }
-    PH(11) PH(12) PH(13)
+    VA_UNUSED_SLOT(11) VA_UNUSED_SLOT(12) VA_UNUSED_SLOT(13)
     INeeqLevels *VA_CALL NeeqLevels(void *, int32_t) override { return nullptr; }
-    PH(15)
+    VA_UNUSED_SLOT(15)
     INeeqOrders *VA_CALL NeeqOrders(void *, int32_t) override { return nullptr; }
-    PH(17) PH(18) PH(19) PH(20) PH(21) PH(22) PH(23) PH(24)
+    VA_UNUSED_SLOT(17) VA_UNUSED_SLOT(18) VA_UNUSED_SLOT(19) VA_UNUSED_SLOT(20)
+    VA_UNUSED_SLOT(21) VA_UNUSED_SLOT(22) VA_UNUSED_SLOT(23) VA_UNUSED_SLOT(24)
     INeeqCombined *VA_CALL NeeqCombined(void *, int32_t) override { return nullptr; }
-    PH(26) PH(27) PH(28)
+    VA_UNUSED_SLOT(26) VA_UNUSED_SLOT(27) VA_UNUSED_SLOT(28)
     IVcm *VA_CALL Vcm(void *) override { return nullptr; }
     ICas *VA_CALL Cas(void *) override { return nullptr; }
-    PH(31) PH(32) PH(33) PH(34) PH(35)
+    VA_UNUSED_SLOT(31) VA_UNUSED_SLOT(32) VA_UNUSED_SLOT(33) VA_UNUSED_SLOT(34) VA_UNUSED_SLOT(35)
     ISgtStatus *VA_CALL SgtStatus(void *) override { return nullptr; }
-    PH(37)
+    VA_UNUSED_SLOT(37)
     ISgtQuota *VA_CALL SgtQuota(void *) override { return nullptr; }
 };
 

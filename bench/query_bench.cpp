@@ -29,7 +29,6 @@ namespace {
 using namespace veloapi;
 using Clock = std::chrono::steady_clock;
 
-#define PH(n) VS_BENCH_PH(n)
 using bench::BenchBook;
 using bench::BenchQuote;
 using bench::Static;
@@ -55,13 +54,13 @@ public:
 class BenchStockInfo : public Static<IStockInfo> {
 public:
     IMinuteData *VA_CALL MinuteData(PushCallback, int32_t) override { return &minutes; }
-    PH(4)
+    VA_UNUSED_SLOT(4)
     ISimpleQuote *VA_CALL SimpleQuote(PushCallback, int32_t) override { return &quote; }
     IOrderBook *VA_CALL OrderBook(PushCallback, int32_t) override { return &book; }
     ICodeInfo *VA_CALL CodeInfo(void *) override { return nullptr; }
-    PH(8) PH(9) PH(10) PH(11) PH(12) PH(13)
+    VA_UNUSED_SLOT(8) VA_UNUSED_SLOT(9) VA_UNUSED_SLOT(10) VA_UNUSED_SLOT(11) VA_UNUSED_SLOT(12) VA_UNUSED_SLOT(13)
     INeeqLevels *VA_CALL NeeqLevels(PushCallback, int32_t) override { return nullptr; }
-    PH(15)
+    VA_UNUSED_SLOT(15)
     INeeqOrders *VA_CALL NeeqOrders(PushCallback, int32_t) override { return nullptr; }
     BenchMinutes minutes;
     BenchQuote quote;
@@ -70,7 +69,7 @@ public:
 
 class BenchItem : public Static<IBatchItem> {
 public:
-    PH(3)
+    VA_UNUSED_SLOT(3)
     const char *VA_CALL ApiCode() override { return code.c_str(); }
     ISimpleQuote *VA_CALL SimpleQuote() override { return quote; }
     IOrderBook *VA_CALL OrderBook() override { return book; }
@@ -91,7 +90,7 @@ public:
 class BenchMarketInfo : public Static<IMarketInfo> {
 public:
     int32_t VA_CALL Status() override { return 6; }
-    PH(4) PH(5) PH(6) PH(7) PH(8) PH(9)
+    VA_UNUSED_SLOT(4) VA_UNUSED_SLOT(5) VA_UNUSED_SLOT(6) VA_UNUSED_SLOT(7) VA_UNUSED_SLOT(8) VA_UNUSED_SLOT(9)
     int32_t VA_CALL CodeCount() override { return 0; }
     ICodeEntry *VA_CALL CodeEntry(int32_t) override { return nullptr; }
 };

@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
-# Runs a Windows test executable under Wine with a prefix of the build's own.
+# Runs a Windows test executable under Wine, in the prefix that cmake/wine-env.sh names.
 set -u
-: "${WINEPREFIX:=${VS_WINEPREFIX:-$HOME/.wine-veloshell}}"
-export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1 || true
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+vs_wine_prefix_ready
 exec wine "$@"

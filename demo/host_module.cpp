@@ -3,13 +3,13 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include "veloshell/posix_messages.h"
 #endif
 
 #include <deque>
+
+#include "harness/executable_folder.h"
+#include "harness/loaded_library.h"
 
 namespace velohost {
 
@@ -31,58 +31,23 @@ LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 HostModule::~HostModule() = default;
 
-std::string HostModule::ExecutableFolder() {
-#ifdef _WIN32
-    char buffer[MAX_PATH * 4];
-    DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
-    std::string path(buffer, n);
-    size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string(".\\") : path.substr(0, slash + 1);
-#else
-    char buffer[4096];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0) return "./";
-    std::string path(buffer, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1);
-#endif
-}
-
-char HostModule::Separator() {
-#ifdef _WIN32
-    return '\\';
-#else
-    return '/';
-#endif
-}
-
 bool HostModule::Load(std::string *error) {
-#ifdef _WIN32
-    std::string path = ExecutableFolder() + "veloshell.dll";
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (!module) {
-        *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+    harness::LoadedLibrary library =
+        harness::LoadedLibrary::Open(harness::ExecutableFolder() + harness::LibraryFileName("veloshell"));
+    if (!library) {
+        *error = library.Error();
         return false;
     }
-    library_ = module;
-    // Through void (*)(): GetProcAddress's FARPROC has no parameters, the exports do.
-    using AnyFn = void (*)();
-    getInstance_ = reinterpret_cast<VsGetInstanceFn>(reinterpret_cast<AnyFn>(GetProcAddress(module, "getvelohqInstance")));
-    finalize_ = reinterpret_cast<VsFinalizeFn>(reinterpret_cast<AnyFn>(GetProcAddress(module, "finalize")));
+    getInstance_ = library.Function<VsGetInstanceFn>("getvelohqInstance");
+    finalize_ = library.Function<VsFinalizeFn>("finalize");
+#ifdef _WIN32
     WNDCLASSA wc = {};
     wc.lpfnWndProc = HostWindowProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = kHostWindowClass;
     RegisterClassA(&wc);
 #else
-    std::string path = ExecutableFolder() + "libveloshell.so";
-    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library_) {
-        *error = std::string("cannot load ") + path + ": " + dlerror();
-        return false;
-    }
-    getInstance_ = reinterpret_cast<VsGetInstanceFn>(dlsym(library_, "getvelohqInstance"));
-    finalize_ = reinterpret_cast<VsFinalizeFn>(dlsym(library_, "finalize"));
-    getMessage_ = dlsym(library_, "vs_posix_get_message");
+    getMessage_ = library.Symbol("vs_posix_get_message");
 #endif
     if (!getInstance_ || !finalize_) {
         *error = "the module lacks getvelohqInstance or finalize";

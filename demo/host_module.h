@@ -35,11 +35,7 @@ public:
     // provider's tick among it) and returns the first message posted to a host window.
     bool Pump(HostMessage *out, int32_t timeoutMs);
 
-    static std::string ExecutableFolder();
-    static char Separator();
-
 private:
-    void *library_ = nullptr;
     VsGetInstanceFn getInstance_ = nullptr;
     VsFinalizeFn finalize_ = nullptr;
     void *getMessage_ = nullptr; // POSIX: the module's message queue

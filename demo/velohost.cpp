@@ -20,12 +20,13 @@
 #define isatty _isatty
 #define fileno _fileno
 #else
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "board.h"
+#include "harness/executable_folder.h"
+#include "harness/loaded_library.h"
 #include "host_module.h"
 #include "message_sink.h"
 #include "query_commands.h"
@@ -136,16 +137,8 @@ void WriteSampleConfig(const std::string &folder) {
 
 // The stand-in's control functions, from the quote API library the provider loaded.
 bool LoadSimControl(const std::string &folder, VaSimControl *control) {
-#ifdef _WIN32
-    HMODULE module = GetModuleHandleA("veloapi.dll");
-    if (!module) module = LoadLibraryA((folder + "veloapi.dll").c_str());
-    if (!module) return false;
-    return control->Load([&](const char *name) { return reinterpret_cast<void *>(GetProcAddress(module, name)); });
-#else
-    void *module = dlopen((folder + "libveloapi.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!module) return false;
-    return control->Load([&](const char *name) { return dlsym(module, name); });
-#endif
+    harness::LoadedLibrary api = harness::LoadedLibrary::AlreadyLoaded(folder + harness::LibraryFileName("veloapi"));
+    return api && control->Load([&](const char *name) { return api.Symbol(name); });
 }
 
 std::string StatusText(intptr_t wParam) {
@@ -250,7 +243,7 @@ int main(int argc, char **argv) {
     // --seconds is the whole run, the wait for the connections included.
     const auto end = start + std::chrono::milliseconds(static_cast<int64_t>(options.seconds) * 1000);
     InitOut(!options.plain);
-    std::string folder = HostModule::ExecutableFolder();
+    std::string folder = harness::ExecutableFolder();
     WriteSampleConfig(folder);
     int setupStatus = kExitOk;
     std::string problem = CheckFolder(folder, &setupStatus);

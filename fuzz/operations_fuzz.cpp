@@ -7,8 +7,6 @@
 
 #include "fuzz_check.h"
 
-#include <dlfcn.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +17,8 @@
 #include <vector>
 
 #include "core/module_entry.h"
+#include "harness/executable_folder.h"
+#include "harness/loaded_library.h"
 #include "platform/platform.h"
 #include "veloapi_control.h"
 #include "veloshell/host_abi.h"
@@ -57,12 +57,7 @@ VsProviderObject *g_provider = nullptr;
 VaSimControl g_sim;
 size_t g_runs = 0;
 
-std::string Folder() {
-    char path[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string exe(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return exe.substr(0, exe.rfind('/') + 1);
-}
+std::string Folder() { return harness::ExecutableFolder(); }
 
 void Start() {
     g_provider = vs::GetInstance("", "");
@@ -85,8 +80,8 @@ int Setup() {
         out << ini;
     }
     // No log folder: every line is formatted and then lost, as the logger's rules say.
-    void *api = dlopen((Folder() + "libveloapi.so").c_str(), RTLD_NOW);
-    REQUIRE(api != nullptr && g_sim.Load([&](const char *name) { return dlsym(api, name); }));
+    harness::LoadedLibrary api = harness::LoadedLibrary::Open(Folder() + harness::LibraryFileName("veloapi"));
+    REQUIRE(api && g_sim.Load([&](const char *name) { return api.Symbol(name); }));
     Start();
     return 0;
 }

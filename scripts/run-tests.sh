@@ -6,16 +6,12 @@
 # Usage: scripts/run-tests.sh [lane...]   (default: native asan tsan win32 fuzz)
 set -uo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 # Installs what a fresh machine lacks (does nothing when everything is there).
 bash scripts/install-deps.sh || { echo "installing the tools failed"; exit 1; }
 lanes=("$@")
 [ ${#lanes[@]} -gt 0 ] || lanes=(native asan tsan win32 fuzz)
 jobs=${VS_JOBS:-$(nproc)}
-export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix}
-export WINEDEBUG=-all
-# No Mono or Gecko prompts in a fresh prefix.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+source cmake/wine-env.sh
 failed=()
 for lane in "${lanes[@]}"; do
   echo "=== lane $lane"
@@ -31,9 +27,7 @@ for lane in "${lanes[@]}"; do
   if ! cmake --build --preset "$lane" -j "$jobs" >>"$log" 2>&1; then
     grep -E 'error|Error' "$log" | head -n 40; tail -n 20 "$log"; failed+=("$lane"); continue
   fi
-  if [ "$lane" = win32 ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
-    mkdir -p "$WINEPREFIX"; wineboot -i >/dev/null 2>&1 || true
-  fi
+  if [ "$lane" = win32 ]; then vs_wine_prefix_ready; fi
   if ! ctest --preset "$lane" -j "$jobs"; then failed+=("$lane"); fi
 done
 if [ ${#failed[@]} -gt 0 ]; then

@@ -6,11 +6,10 @@
 # Usage: scripts/stalled-host.sh [seconds]   (default 30; builds what is missing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 seconds=${1:-30}
 jobs=${VS_JOBS:-4}
 export VS_STALL_SECONDS=$seconds
-export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+source cmake/wine-env.sh
 filter='--gtest_filter=*StopsPumping*'
 for lane in native win32; do
   cmake --preset "$lane" >/dev/null && cmake --build --preset "$lane" -j "$jobs" --target test_integration >/dev/null
@@ -18,5 +17,5 @@ done
 echo "=== native"
 (cd build/native/bin/integration && ./test_integration "$filter")
 echo "=== win32 (Wine)"
-[ -f "$WINEPREFIX/system.reg" ] || { mkdir -p "$WINEPREFIX"; wineboot -i >/dev/null 2>&1 || true; }
+vs_wine_prefix_ready
 (cd build/win32/bin/integration && wine test_integration.exe "$filter")

@@ -3,7 +3,6 @@
 // notifications delivered per second.
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -11,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "harness/executable_folder.h"
+#include "harness/loaded_library.h"
 #include "host_module.h"
 #include "veloapi_control.h"
 #include "veloshell/host_abi.h"
@@ -32,7 +33,7 @@ struct Stack {
 Stack *StartStack() {
     static Stack *stack = nullptr;
     if (stack) return stack;
-    std::string folder = velohost::HostModule::ExecutableFolder();
+    std::string folder = harness::ExecutableFolder();
     for (const char *name : {"data_svr.ini", "bakdata.ini"}) {
         std::ofstream out(folder + name, std::ios::binary);
         out << kIni;
@@ -45,8 +46,8 @@ Stack *StartStack() {
         std::exit(1);
     }
     stack->provider = stack->module.GetInstance("", "");
-    void *api = dlopen((folder + "libveloapi.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!stack->provider || !api || !stack->sim.Load([&](const char *n) { return dlsym(api, n); })) {
+    harness::LoadedLibrary api = harness::LoadedLibrary::AlreadyLoaded(folder + harness::LibraryFileName("veloapi"));
+    if (!stack->provider || !api || !stack->sim.Load([&](const char *n) { return api.Symbol(n); })) {
         std::fprintf(stderr, "the provider or the stand-in is missing\n");
         std::exit(1);
     }

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "controls.h"
-#include "exe_folder.h"
+#include "harness/executable_folder.h"
 #include "library.h"
 #include "quote_objects.h"
 #include "request_objects.h"
@@ -78,7 +78,7 @@ int32_t DoInitApi(const char *configName, ConnectCallback onStatus, int32_t size
     }
     // A host that passes no XML name gets the provider's file of the default name, so an
     // empty name reads that file.
-    const std::string path = ResolveBesideExe(*configName ? configName : "NEWHQSERVER.xml");
+    const std::string path = harness::BesideExecutable(*configName ? configName : "NEWHQSERVER.xml");
     ApiConfig config;
     std::string error;
     if (!ReadApiConfig(path, &config, &error)) {

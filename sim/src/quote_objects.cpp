@@ -11,7 +11,7 @@ namespace {
 using namespace veloapi;
 
 // Common base of the objects that read one snapshot.
-template <class Derived, class Interface> class SnapshotObject : public RefObject<Derived, Interface> {
+template <class Interface> class SnapshotObject : public RefObject<Interface> {
 public:
     explicit SnapshotObject(SnapshotPtr snapshot) : s_(std::move(snapshot)) {}
 
@@ -29,7 +29,7 @@ template <class T> T *Counted(int kind, T *object) {
     return object;
 }
 
-class SimpleQuoteObject final : public SnapshotObject<SimpleQuoteObject, ISimpleQuote> {
+class SimpleQuoteObject final : public SnapshotObject<ISimpleQuote> {
 public:
     using SnapshotObject::SnapshotObject;
     char VA_CALL Status() override { return s().status; }
@@ -45,27 +45,27 @@ public:
     int32_t VA_CALL MinuteIndex() override { return s().minuteIndex; }
     int32_t VA_CALL SecondPart() override { return s().secondPart; }
     double VA_CALL FuturesValue() override { return s().futuresValue; }
-    void VA_CALL Slot16() override {}
-    void VA_CALL Slot17() override {}
-    void VA_CALL Slot18() override {}
-    void VA_CALL Slot19() override {}
+    VA_UNUSED_SLOT(16)
+    VA_UNUSED_SLOT(17)
+    VA_UNUSED_SLOT(18)
+    VA_UNUSED_SLOT(19)
     double VA_CALL OptionValue() override { return s().optionValue; }
     int32_t VA_CALL OptionInt() override { return s().optionInt; }
     const char *VA_CALL OptionText() override { return s().optionText.c_str(); }
-    void VA_CALL Slot23() override {}
-    void VA_CALL Slot24() override {}
+    VA_UNUSED_SLOT(23)
+    VA_UNUSED_SLOT(24)
     double VA_CALL Value25() override { return s().value25; }
-    void VA_CALL Slot26() override {}
-    void VA_CALL Slot27() override {}
-    void VA_CALL Slot28() override {}
-    void VA_CALL Slot29() override {}
-    void VA_CALL Slot30() override {}
-    void VA_CALL Slot31() override {}
+    VA_UNUSED_SLOT(26)
+    VA_UNUSED_SLOT(27)
+    VA_UNUSED_SLOT(28)
+    VA_UNUSED_SLOT(29)
+    VA_UNUSED_SLOT(30)
+    VA_UNUSED_SLOT(31)
     double VA_CALL Value32() override { return s().value32; }
     double VA_CALL Value33() override { return s().value33; }
 };
 
-class OrderBookObject final : public SnapshotObject<OrderBookObject, IOrderBook> {
+class OrderBookObject final : public SnapshotObject<IOrderBook> {
 public:
     using SnapshotObject::SnapshotObject;
     int32_t VA_CALL LevelCount() override { return s().levels; }
@@ -73,18 +73,18 @@ public:
     const BookLevel *VA_CALL Ask(int32_t i) override { return LevelAt(s().ask, s().levels, i); }
 };
 
-class CodeInfoObject final : public SnapshotObject<CodeInfoObject, ICodeInfo> {
+class CodeInfoObject final : public SnapshotObject<ICodeInfo> {
 public:
     using SnapshotObject::SnapshotObject;
     const char *VA_CALL ApiCode() override { return s().code.c_str(); }
     const char *VA_CALL Name() override { return s().name.c_str(); }
-    void VA_CALL Slot5() override {}
+    VA_UNUSED_SLOT(5)
     char VA_CALL Status() override { return s().status; }
-    void VA_CALL Slot7() override {}
+    VA_UNUSED_SLOT(7)
     int32_t VA_CALL MarketType() override { return s().type; }
 };
 
-class MinuteDataObject final : public RefObject<MinuteDataObject, IMinuteData> {
+class MinuteDataObject final : public RefObject<IMinuteData> {
 public:
     explicit MinuteDataObject(std::vector<MinuteItem> line) : line_(std::move(line)) {}
     int32_t VA_CALL Count(int32_t *count) override {
@@ -99,71 +99,71 @@ private:
     std::vector<MinuteItem> line_;
 };
 
-class NeeqLevelsObject final : public SnapshotObject<NeeqLevelsObject, INeeqLevels> {
+class NeeqLevelsObject final : public SnapshotObject<INeeqLevels> {
 public:
     using SnapshotObject::SnapshotObject;
     int32_t VA_CALL TimeStamp() override { return s().timeStamp; }
-    void VA_CALL Slot4() override {}
-    void VA_CALL Slot5() override {}
+    VA_UNUSED_SLOT(4)
+    VA_UNUSED_SLOT(5)
     int32_t VA_CALL LevelCount() override { return s().neeqLevels; }
     const BookLevel *VA_CALL Bid(int32_t i) override { return LevelAt(s().neeqBid, s().neeqLevels, i); }
     const BookLevel *VA_CALL Ask(int32_t i) override { return LevelAt(s().neeqAsk, s().neeqLevels, i); }
 };
 
-class NeeqOrdersObject final : public SnapshotObject<NeeqOrdersObject, INeeqOrders> {
+class NeeqOrdersObject final : public SnapshotObject<INeeqOrders> {
 public:
     using SnapshotObject::SnapshotObject;
     int32_t VA_CALL TimeStamp() override { return s().timeStamp; }
-    void VA_CALL Slot4() override {}
-    void VA_CALL Slot5() override {}
+    VA_UNUSED_SLOT(4)
+    VA_UNUSED_SLOT(5)
     int32_t VA_CALL BidCount() override { return s().makerBidCount; }
     const BookLevel *VA_CALL Bid(int32_t i) override { return LevelAt(s().makerBid, s().makerBidCount, i); }
     int32_t VA_CALL AskCount() override { return s().makerAskCount; }
     const BookLevel *VA_CALL Ask(int32_t i) override { return LevelAt(s().makerAsk, s().makerAskCount, i); }
 };
 
-class NeeqCombinedObject final : public SnapshotObject<NeeqCombinedObject, INeeqCombined> {
+class NeeqCombinedObject final : public SnapshotObject<INeeqCombined> {
 public:
     using SnapshotObject::SnapshotObject;
     INeeqOrders *VA_CALL Orders() override { return MakeNeeqOrders(s_); }
     INeeqLevels *VA_CALL Levels() override { return MakeNeeqLevels(s_); }
 };
 
-class VcmObject final : public SnapshotObject<VcmObject, IVcm> {
+class VcmObject final : public SnapshotObject<IVcm> {
 public:
     using SnapshotObject::SnapshotObject;
-    void VA_CALL Slot3() override {}
+    VA_UNUSED_SLOT(3)
     double VA_CALL Upper() override { return s().vcmUpper; }
     double VA_CALL Lower() override { return s().vcmLower; }
     int32_t VA_CALL StartTime() override { return s().vcmStart; }
     int32_t VA_CALL EndTime() override { return s().vcmEnd; }
 };
 
-class CasObject final : public SnapshotObject<CasObject, ICas> {
+class CasObject final : public SnapshotObject<ICas> {
 public:
     using SnapshotObject::SnapshotObject;
-    void VA_CALL Slot3() override {}
+    VA_UNUSED_SLOT(3)
     double VA_CALL Upper() override { return s().casUpper; }
     double VA_CALL Lower() override { return s().casLower; }
 };
 
-class SgtStatusObject final : public SnapshotObject<SgtStatusObject, ISgtStatus> {
+class SgtStatusObject final : public SnapshotObject<ISgtStatus> {
 public:
     using SnapshotObject::SnapshotObject;
-    void VA_CALL Slot3() override {}
+    VA_UNUSED_SLOT(3)
     int64_t VA_CALL SpecialFlags() override { return s().sgtFlags; }
 };
 
-class SgtQuotaObject final : public SnapshotObject<SgtQuotaObject, ISgtQuota> {
+class SgtQuotaObject final : public SnapshotObject<ISgtQuota> {
 public:
     using SnapshotObject::SnapshotObject;
     int64_t VA_CALL Initial() override { return s().quotaInitial; }
     int64_t VA_CALL Balance() override { return s().quotaBalance; }
-    void VA_CALL Slot5() override {}
+    VA_UNUSED_SLOT(5)
     int32_t VA_CALL Status() override { return s().quotaStatus; }
 };
 
-class CodeEntryObject final : public RefObject<CodeEntryObject, ICodeEntry> {
+class CodeEntryObject final : public RefObject<ICodeEntry> {
 public:
     explicit CodeEntryObject(std::string code) : code_(std::move(code)) {}
     const char *VA_CALL Code() override { return code_.c_str(); }
@@ -172,16 +172,16 @@ private:
     std::string code_;
 };
 
-class MarketInfoObject final : public RefObject<MarketInfoObject, IMarketInfo> {
+class MarketInfoObject final : public RefObject<IMarketInfo> {
 public:
     MarketInfoObject(int32_t status, std::vector<std::string> codes) : status_(status), codes_(std::move(codes)) {}
     int32_t VA_CALL Status() override { return status_; }
-    void VA_CALL Slot4() override {}
-    void VA_CALL Slot5() override {}
-    void VA_CALL Slot6() override {}
-    void VA_CALL Slot7() override {}
-    void VA_CALL Slot8() override {}
-    void VA_CALL Slot9() override {}
+    VA_UNUSED_SLOT(4)
+    VA_UNUSED_SLOT(5)
+    VA_UNUSED_SLOT(6)
+    VA_UNUSED_SLOT(7)
+    VA_UNUSED_SLOT(8)
+    VA_UNUSED_SLOT(9)
     int32_t VA_CALL CodeCount() override { return static_cast<int32_t>(codes_.size()); }
     ICodeEntry *VA_CALL CodeEntry(int32_t i) override {
         if (i < 0 || i >= static_cast<int32_t>(codes_.size())) return nullptr;
@@ -193,53 +193,53 @@ private:
     std::vector<std::string> codes_;
 };
 
-class BatchItemObject final : public SnapshotObject<BatchItemObject, IBatchItem> {
+class BatchItemObject final : public SnapshotObject<IBatchItem> {
 public:
     using SnapshotObject::SnapshotObject;
-    void VA_CALL Slot3() override {}
+    VA_UNUSED_SLOT(3)
     const char *VA_CALL ApiCode() override { return s().code.c_str(); }
     ISimpleQuote *VA_CALL SimpleQuote() override { return MakeSimpleQuote(s_); }
     IOrderBook *VA_CALL OrderBook() override { return MakeOrderBook(s_); }
 };
 
-class PushMessageObject final : public SnapshotObject<PushMessageObject, IPushMessage> {
+class PushMessageObject final : public SnapshotObject<IPushMessage> {
 public:
     using SnapshotObject::SnapshotObject;
-    void VA_CALL Slot3() override {}
-    void VA_CALL Slot4() override {}
+    VA_UNUSED_SLOT(3)
+    VA_UNUSED_SLOT(4)
     ISimpleQuote *VA_CALL SimpleQuote(void *, int32_t) override { return MakeSimpleQuote(s_); }
     IOrderBook *VA_CALL OrderBook(void *, int32_t) override { return MakeOrderBook(s_); }
     ICodeInfo *VA_CALL CodeInfo(void *) override { return MakeCodeInfo(s_); }
-    void VA_CALL Slot8() override {}
-    void VA_CALL Slot9() override {}
+    VA_UNUSED_SLOT(8)
+    VA_UNUSED_SLOT(9)
     IMinuteData *VA_CALL MinuteData(void *) override { return MakeMinuteData(s_); }
-    void VA_CALL Slot11() override {}
-    void VA_CALL Slot12() override {}
-    void VA_CALL Slot13() override {}
+    VA_UNUSED_SLOT(11)
+    VA_UNUSED_SLOT(12)
+    VA_UNUSED_SLOT(13)
     INeeqLevels *VA_CALL NeeqLevels(void *, int32_t) override { return MakeNeeqLevels(s_); }
-    void VA_CALL Slot15() override {}
+    VA_UNUSED_SLOT(15)
     INeeqOrders *VA_CALL NeeqOrders(void *, int32_t) override { return MakeNeeqOrders(s_); }
-    void VA_CALL Slot17() override {}
-    void VA_CALL Slot18() override {}
-    void VA_CALL Slot19() override {}
-    void VA_CALL Slot20() override {}
-    void VA_CALL Slot21() override {}
-    void VA_CALL Slot22() override {}
-    void VA_CALL Slot23() override {}
-    void VA_CALL Slot24() override {}
+    VA_UNUSED_SLOT(17)
+    VA_UNUSED_SLOT(18)
+    VA_UNUSED_SLOT(19)
+    VA_UNUSED_SLOT(20)
+    VA_UNUSED_SLOT(21)
+    VA_UNUSED_SLOT(22)
+    VA_UNUSED_SLOT(23)
+    VA_UNUSED_SLOT(24)
     INeeqCombined *VA_CALL NeeqCombined(void *, int32_t) override { return MakeNeeqCombined(s_); }
-    void VA_CALL Slot26() override {}
-    void VA_CALL Slot27() override {}
-    void VA_CALL Slot28() override {}
+    VA_UNUSED_SLOT(26)
+    VA_UNUSED_SLOT(27)
+    VA_UNUSED_SLOT(28)
     IVcm *VA_CALL Vcm(void *) override { return MakeVcm(s_); }
     ICas *VA_CALL Cas(void *) override { return MakeCas(s_); }
-    void VA_CALL Slot31() override {}
-    void VA_CALL Slot32() override {}
-    void VA_CALL Slot33() override {}
-    void VA_CALL Slot34() override {}
-    void VA_CALL Slot35() override {}
+    VA_UNUSED_SLOT(31)
+    VA_UNUSED_SLOT(32)
+    VA_UNUSED_SLOT(33)
+    VA_UNUSED_SLOT(34)
+    VA_UNUSED_SLOT(35)
     ISgtStatus *VA_CALL SgtStatus(void *) override { return MakeSgtStatus(s_); }
-    void VA_CALL Slot37() override {}
+    VA_UNUSED_SLOT(37)
     ISgtQuota *VA_CALL SgtQuota(void *) override { return MakeSgtQuota(s_); }
 };
 

@@ -17,24 +17,24 @@ using namespace veloapi;
 // Push kinds registered by the stock-information operations given a push callback.
 constexpr int32_t kKindMinute = 2, kKindQuote = 3, kKindBook = 5, kKindNeeqLevels = 6, kKindNeeqOrders = 7;
 
-class StockInfoObject final : public RefObject<StockInfoObject, IStockInfo> {
+class StockInfoObject final : public RefObject<IStockInfo> {
 public:
     StockInfoObject(std::shared_ptr<Session> session, int32_t type, std::string code)
         : session_(std::move(session)), type_(type), code_(std::move(code)) {}
 
     IMinuteData *VA_CALL MinuteData(PushCallback cb, int32_t) override { return MakeMinuteData(Take(cb, kKindMinute)); }
-    void VA_CALL Slot4() override {}
+    VA_UNUSED_SLOT(4)
     ISimpleQuote *VA_CALL SimpleQuote(PushCallback cb, int32_t) override { return MakeSimpleQuote(Take(cb, kKindQuote)); }
     IOrderBook *VA_CALL OrderBook(PushCallback cb, int32_t) override { return MakeOrderBook(Take(cb, kKindBook)); }
     ICodeInfo *VA_CALL CodeInfo(void *) override { return MakeCodeInfo(Take(nullptr, 0)); }
-    void VA_CALL Slot8() override {}
-    void VA_CALL Slot9() override {}
-    void VA_CALL Slot10() override {}
-    void VA_CALL Slot11() override {}
-    void VA_CALL Slot12() override {}
-    void VA_CALL Slot13() override {}
+    VA_UNUSED_SLOT(8)
+    VA_UNUSED_SLOT(9)
+    VA_UNUSED_SLOT(10)
+    VA_UNUSED_SLOT(11)
+    VA_UNUSED_SLOT(12)
+    VA_UNUSED_SLOT(13)
     INeeqLevels *VA_CALL NeeqLevels(PushCallback cb, int32_t) override { return MakeNeeqLevels(Take(cb, kKindNeeqLevels)); }
-    void VA_CALL Slot15() override {}
+    VA_UNUSED_SLOT(15)
     INeeqOrders *VA_CALL NeeqOrders(PushCallback cb, int32_t) override { return MakeNeeqOrders(Take(cb, kKindNeeqOrders)); }
 
 private:
@@ -52,7 +52,7 @@ private:
     std::string code_;
 };
 
-class BatchRequestObject final : public RefObject<BatchRequestObject, IBatchRequest> {
+class BatchRequestObject final : public RefObject<IBatchRequest> {
 public:
     int32_t VA_CALL ItemCount() override {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -8,36 +8,35 @@ namespace {
 
 const char kLineEnd[] = "\r\n";
 
-// One market row of a connection block: its text exactly as the library expects it (the
-// blanks, " />" or "/>" and the case of the hex digits differ from row to row).
-struct MarketRow {
-    int block;         // 1..5 stock servers, 6..7 futures servers
-    const char *text;  // the whole line without its line break
-    char market;       // the host market the filter looks for; 0: written when HGTGetHqFromHK is on
+} // namespace
+
+// Each row's text exactly as the library expects it: the blanks, " />" or "/>" and the
+// case of the hex digits differ from row to row.
+const XmlMarketRow kXmlMarketRows[kXmlMarketRowCount] = {
+    {1, kApiShanghaiL1, "            <market mktname=\"上海L1\" mkttype=\"0x101\"/>", VS_MARKET_SHANGHAI},
+    {1, kApiShenzhenL1, "            <market mktname=\"深圳L1\" mkttype=\"0x102\" />", VS_MARKET_SHENZHEN},
+    {1, kApiNeeq, "            <market mktname=\"新三板\" mkttype=\"0x10B\" />", VS_MARKET_NEEQ},
+    {2, kApiShanghaiL2, "            <market mktname=\"上海L2\" mkttype=\"0x201\"/>", VS_MARKET_SHANGHAI},
+    {2, kApiShenzhenL2, "            <market mktname=\"深圳L2\" mkttype=\"0x202\" />", VS_MARKET_SHENZHEN},
+    {3, kApiShanghaiConnect, "           <market mktname=\"沪港通\" mkttype=\"0x506\" />", VS_MARKET_SH_HK_CONNECT},
+    {3, kApiHongKongMainBoard, "           <market mktname=\"港股主板\" mkttype=\"0x502\" />", 0},
+    {3, kApiHongKongGrowthBoard, "           <market mktname=\"港股创业板\" mkttype=\"0x503\" />", 0},
+    {4, kApiShenzhenConnect, "           <market mktname=\"深港通\" mkttype=\"0x507\" />", VS_MARKET_SZ_HK_CONNECT},
+    {5, kApiShanghaiOptions, "            <market mktname=\"上海个股期权\" mkttype=\"0xD01\"/>", VS_MARKET_SHANGHAI},
+    {5, kApiShenzhenOptions, "            <market mktname=\"深圳个股期权\" mkttype=\"0xD02\" />", VS_MARKET_SHENZHEN},
+    {6, kApiCffex, "            <market mktname=\"期货\" mkttype=\"0x303\" />", VS_MARKET_CFFEX},
+    {6, kApiShanghaiFutures, "            <market mktname=\"上海期货\" mkttype=\"0x304\" />", VS_MARKET_SHANGHAI_FUTURES},
+    {6, kApiDalian, "            <market mktname=\"大连期货\" mkttype=\"0x305\" />", VS_MARKET_DALIAN},
+    {6, kApiZhengzhou, "            <market mktname=\"郑州期货\" mkttype=\"0x306\" />", VS_MARKET_ZHENGZHOU},
+    {6, kApiShanghaiEnergy, "            <market mktname=\"上海能源\" mkttype=\"0x30d\" />", VS_MARKET_SHANGHAI_ENERGY},
+    {7, kApiCffexOptions, "            <market mktname=\"中金期权\" mkttype=\"0x1103\" />", VS_MARKET_CFFEX},
+    {7, kApiShanghaiFuturesOptions, "            <market mktname=\"上期期权\" mkttype=\"0x1104\" />",
+     VS_MARKET_SHANGHAI_FUTURES},
+    {7, kApiDalianOptions, "            <market mktname=\"大连期权\" mkttype=\"0x1105\" />", VS_MARKET_DALIAN},
+    {7, kApiZhengzhouOptions, "            <market mktname=\"郑州期权\" mkttype=\"0x1106\" />", VS_MARKET_ZHENGZHOU},
 };
 
-const MarketRow kMarketRows[] = {
-    {1, "            <market mktname=\"上海L1\" mkttype=\"0x101\"/>", VS_MARKET_SHANGHAI},
-    {1, "            <market mktname=\"深圳L1\" mkttype=\"0x102\" />", VS_MARKET_SHENZHEN},
-    {1, "            <market mktname=\"新三板\" mkttype=\"0x10B\" />", VS_MARKET_NEEQ},
-    {2, "            <market mktname=\"上海L2\" mkttype=\"0x201\"/>", VS_MARKET_SHANGHAI},
-    {2, "            <market mktname=\"深圳L2\" mkttype=\"0x202\" />", VS_MARKET_SHENZHEN},
-    {3, "           <market mktname=\"沪港通\" mkttype=\"0x506\" />", VS_MARKET_SH_HK_CONNECT},
-    {3, "           <market mktname=\"港股主板\" mkttype=\"0x502\" />", 0},
-    {3, "           <market mktname=\"港股创业板\" mkttype=\"0x503\" />", 0},
-    {4, "           <market mktname=\"深港通\" mkttype=\"0x507\" />", VS_MARKET_SZ_HK_CONNECT},
-    {5, "            <market mktname=\"上海个股期权\" mkttype=\"0xD01\"/>", VS_MARKET_SHANGHAI},
-    {5, "            <market mktname=\"深圳个股期权\" mkttype=\"0xD02\" />", VS_MARKET_SHENZHEN},
-    {6, "            <market mktname=\"期货\" mkttype=\"0x303\" />", VS_MARKET_CFFEX},
-    {6, "            <market mktname=\"上海期货\" mkttype=\"0x304\" />", VS_MARKET_SHANGHAI_FUTURES},
-    {6, "            <market mktname=\"大连期货\" mkttype=\"0x305\" />", VS_MARKET_DALIAN},
-    {6, "            <market mktname=\"郑州期货\" mkttype=\"0x306\" />", VS_MARKET_ZHENGZHOU},
-    {6, "            <market mktname=\"上海能源\" mkttype=\"0x30d\" />", VS_MARKET_SHANGHAI_ENERGY},
-    {7, "            <market mktname=\"中金期权\" mkttype=\"0x1103\" />", VS_MARKET_CFFEX},
-    {7, "            <market mktname=\"上期期权\" mkttype=\"0x1104\" />", VS_MARKET_SHANGHAI_FUTURES},
-    {7, "            <market mktname=\"大连期权\" mkttype=\"0x1105\" />", VS_MARKET_DALIAN},
-    {7, "            <market mktname=\"郑州期权\" mkttype=\"0x1106\" />", VS_MARKET_ZHENGZHOU},
-};
+namespace {
 
 void AddLine(std::string &doc, const std::string &line) {
     doc += line;
@@ -56,7 +55,7 @@ void AddBlock(std::string &doc, int block, const ApiXmlSettings &s, const Server
     if (s.useUHQ) head += " autoconnect=\"1\" autoChangeAdder=\"1\"";
     AddLine(doc, head + ">");
     AddLine(doc, "      <markets>");
-    for (const MarketRow &row : kMarketRows) {
+    for (const XmlMarketRow &row : kXmlMarketRows) {
         if (row.block != block) continue;
         bool written = row.market ? MarketFilterAdmits(s.marketFilter, s.marketList, row.market) : s.hgtGetHqFromHK;
         if (written) AddLine(doc, row.text);

@@ -7,7 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "api/api_market_types.h"
+
 namespace vs {
+
+// One market row of a connection block. The rows are the XML column of the market table
+// (market/market_table.h), kept here keyed by the API market type because config lies
+// below market; the table test checks them against the table.
+struct XmlMarketRow {
+    int block;          // 1..5 stock servers, 6..7 futures servers
+    ApiMarket type;     // the type the row's mkttype names
+    const char *text;   // the whole line without its line break
+    char market;        // the host market the filter looks for; 0: written when HGTGetHqFromHK is on
+};
+
+constexpr int kXmlMarketRowCount = 20;
+extern const XmlMarketRow kXmlMarketRows[kXmlMarketRowCount];
 
 // A further server, its address already converted and its port as the ini text has it.
 struct FurtherServer {

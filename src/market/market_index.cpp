@@ -32,40 +32,15 @@ MarketIndex::MarketIndex(const QuoteApiFunctions &api, const ProviderSettings &s
 }
 
 int32_t MarketIndex::ApiMarketType(char market, const std::string &code, int32_t function) {
-    if (function == kOptionFunction) {
-        switch (market) {
-        case VS_MARKET_SHANGHAI: return 0xD01;
-        case VS_MARKET_SHENZHEN: return 0xD02;
-        case VS_MARKET_CFFEX: return 0x1103;
-        case VS_MARKET_ZHENGZHOU: return 0x1106;
-        case VS_MARKET_DALIAN: return 0x1105;
-        case VS_MARKET_SHANGHAI_FUTURES: return 0x1104;
-        default: break; // the other markets answer as for any other function
-        }
-    }
-    switch (market) {
-    case VS_MARKET_NEEQ: return 0x10B;
-    case VS_MARKET_SHANGHAI: {
-        const int32_t level = settings_.SHLevel.load();
-        return level == 0 ? 0x101 : level == 1 ? 0x201 : 0;
-    }
-    case VS_MARKET_SHENZHEN: {
-        const int32_t level = settings_.SZLevel.load();
-        return level == 0 ? 0x102 : level == 1 ? 0x202 : 0;
-    }
-    case VS_MARKET_CFFEX: return 0x303;
-    case VS_MARKET_ZHENGZHOU: return 0x306;
-    case VS_MARKET_DALIAN: return 0x305;
-    case VS_MARKET_SHANGHAI_FUTURES: return 0x304;
-    case VS_MARKET_SHANGHAI_ENERGY: return 0x30D;
-    case VS_MARKET_SZ_HK_CONNECT: return 0x507;
-    case VS_MARKET_SH_HK_CONNECT: return HongKongMarketType(code);
-    default: return 0;
-    }
+    if (market == VS_MARKET_SH_HK_CONNECT) return HongKongMarketType(code);
+    const int32_t level = market == VS_MARKET_SHANGHAI   ? settings_.SHLevel.load()
+                          : market == VS_MARKET_SHENZHEN ? settings_.SZLevel.load()
+                                                         : 0;
+    return RequestedMarketType(market, function == VS_FUNC_OPTIONS, level);
 }
 
 int32_t MarketIndex::HongKongMarketType(const std::string &code) {
-    if (!settings_.HGTGetHqFromHK.load()) return kShanghaiConnect;
+    if (!settings_.HGTGetHqFromHK.load()) return kApiShanghaiConnect;
     {
         std::lock_guard<std::mutex> lock(hkMutex_);
         if (FHKCodeList.Count() > 0) {
@@ -73,9 +48,9 @@ int32_t MarketIndex::HongKongMarketType(const std::string &code) {
             return board ? *board : 0;
         }
     }
-    if (!FillHongKongList()) return kShanghaiConnect;
+    if (!FillHongKongList()) return kApiShanghaiConnect;
     std::lock_guard<std::mutex> lock(hkMutex_);
-    if (FHKCodeList.Count() == 0) return kShanghaiConnect;
+    if (FHKCodeList.Count() == 0) return kApiShanghaiConnect;
     const int32_t *board = FHKCodeList.Lookup(code);
     return board ? *board : 0;
 }
@@ -93,8 +68,8 @@ bool MarketIndex::FillHongKongList() {
         int32_t type;
         const char *failure;
     } boards[] = {
-        {kHongKongMainBoard, "获取港股主板代码列表失败，请检查Velo服务器及连接！"},
-        {kHongKongGrowthBoard, "获取港股创业板代码列表失败，请检查Velo服务器及连接！"},
+        {kApiHongKongMainBoard, "获取港股主板代码列表失败，请检查Velo服务器及连接！"},
+        {kApiHongKongGrowthBoard, "获取港股创业板代码列表失败，请检查Velo服务器及连接！"},
     };
     for (const auto &board : boards) {
         if (!IsMarketReady(board.type)) continue;

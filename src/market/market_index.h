@@ -14,7 +14,7 @@
 
 #include "api/quote_api_binding.h"
 #include "config/settings.h"
-#include "market/market_ready_flags.h"
+#include "market/market_table.h"
 #include "support/sorted_string_list.h"
 #include "veloshell/function_numbers.h"
 
@@ -22,11 +22,6 @@ namespace vs {
 
 // Set at load: only the first readiness check of the module waits 100 ms.
 extern std::atomic<bool> gFirstMarketCheck;
-
-constexpr int32_t kOptionFunction = VS_FUNC_OPTIONS; // selects the option market types
-constexpr int32_t kHongKongMainBoard = 0x502;
-constexpr int32_t kHongKongGrowthBoard = 0x503;
-constexpr int32_t kShanghaiConnect = 0x506;
 
 class MarketIndex {
 public:

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "market/market_table.h"
 #include "platform/platform.h"
 #include "push/post_failures.h"
 #include "support/log_writer.h"
@@ -40,10 +41,10 @@ void StoreConnected(const PushContext &ctx, uint8_t value) {
 } // namespace
 
 uint32_t BrokenBitOf(int32_t apiMarketType) {
-    switch (apiMarketType) {
-    case 0x101: case 0x201: case 0xD01: case 0x10B: case 0x506: case 0x507: return 1;
-    case 0x102: case 0x202: case 0xD02: return 2;
-    case 0x303: case 0x30D: return 4;
+    switch (ConnectionGroupOf(apiMarketType)) {
+    case ConnectionGroup::kA: return 1;
+    case ConnectionGroup::kB: return 2;
+    case ConnectionGroup::kC: return 4;
     default: return 0;
     }
 }

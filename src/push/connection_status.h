@@ -2,7 +2,7 @@
 // market groups, the status notices to the registered status windows (window message
 // 2028) and the resubscription after a reconnect.
 //
-// Groups: A = 0x101 0x201 0xD01 0x10B 0x506 0x507, B = 0x102 0x202 0xD02, C = 0x303 0x30D.
+// The groups A, B and C of the market types are the market table's (ConnectionGroupOf).
 // gConnState holds a "reported broken" bit (1, 2, 4) and a "reported connected" bit (8,
 // 16, 32) per group, and both are turned over with exclusive-or:
 //   broken report:    state := (state OR broken bit) XOR connected bit; when (state AND 7)

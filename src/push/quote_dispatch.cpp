@@ -14,23 +14,6 @@ namespace vs {
 
 using namespace veloapi;
 
-char HostMarketOfPush(int32_t apiMarketType, bool hongKongTypes) {
-    switch (apiMarketType) {
-    case 0x101: case 0x201: case 0xD01: return VS_MARKET_SHANGHAI;
-    case 0x102: case 0x202: case 0xD02: return VS_MARKET_SHENZHEN;
-    case 0x303: case 0x1103: return VS_MARKET_CFFEX;
-    case 0x304: case 0x1104: return VS_MARKET_SHANGHAI_FUTURES;
-    case 0x305: case 0x1105: return VS_MARKET_DALIAN;
-    case 0x306: case 0x1106: return VS_MARKET_ZHENGZHOU;
-    case 0x506: return VS_MARKET_SH_HK_CONNECT;
-    case 0x507: return VS_MARKET_SZ_HK_CONNECT;
-    case 0x10B: return VS_MARKET_NEEQ;
-    case 0x30D: return VS_MARKET_SHANGHAI_ENERGY;
-    case 0x501: case 0x502: case 0x503: case 0x504: case 0x505: return hongKongTypes ? VS_MARKET_SH_HK_CONNECT : 0;
-    default: return 0;
-    }
-}
-
 void DispatchQuotePush(PushContext &ctx, int32_t regId, IPushMessage *message, int32_t results,
                        const int32_t *resultId) {
     // A null result pointer carries no data kind: logged as 0, handled by nobody.

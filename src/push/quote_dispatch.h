@@ -4,15 +4,11 @@
 
 #include <cstdint>
 
+#include "market/market_table.h" // HostMarketOfPush
 #include "push/push_context.h"
 #include "api/quote_api.h"
 
 namespace vs {
-
-// The host market code of a push's API market type, or 0 when the type names none. The
-// Hong Kong types 0x501 to 0x505 count as market I only when hongKongTypes
-// (FHGTGetHqFromHK) is set.
-char HostMarketOfPush(int32_t apiMarketType, bool hongKongTypes);
 
 // Logs the push at level 3 into the current day's file, then hands the (borrowed) message
 // to the handlers of its data kind: 2 DealMinute; 3 DealSIMPLEQUOTE, then

@@ -94,7 +94,7 @@ int32_t CachedListQuery(const char *codes, VsList **list, Fill fill, const std::
 
 } // namespace
 
-// The market type of one code: the record's own, else the table's for function 600001.
+// The market type of one code: the record's own, else the table's for VS_FUNC_REAL_TIME_L1.
 int32_t Provider::QueryMarketType(char market, const std::string &code) {
     if (TDataIndex *record = store_.FRealList.Find(CodeKey(market, code))) return record->ApiMarketType;
     return market_.ApiMarketType(market, code, kQueryFunction);

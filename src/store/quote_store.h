@@ -1,5 +1,5 @@
 // The provider's two stores of records under the code key ("<market>|<code>"): FRealList
-// for every function number but 700000, FNeeqList for 700000 (NEEQ market making).
+// for every function number but VS_FUNC_NEEQ_MARKET_MAKING, FNeeqList for that one.
 //
 // The host's thread adds records while the quote API's threads look them up: lookups
 // share a reader lock, an add holds the writer lock only to insert a prepared record, so
@@ -86,7 +86,7 @@ public:
     RecordStore FRealList;
     RecordStore FNeeqList;
 
-    // The store of a function number: FNeeqList for 700000, FRealList otherwise.
+    // The store of a function number: FNeeqList for VS_FUNC_NEEQ_MARKET_MAKING, FRealList otherwise.
     RecordStore &ForFunction(int32_t function) { return function == kNeeqFunction ? FNeeqList : FRealList; }
     StoreKind KindForFunction(int32_t function) const {
         return function == kNeeqFunction ? StoreKind::Neeq : StoreKind::RealTime;

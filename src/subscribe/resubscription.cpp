@@ -70,8 +70,8 @@ void Provider::RenewSubscriptions(bool oneMarket, int32_t iExch) {
             }
             TDataIndex &record = *prepared.record;
             // Each key is renewed at the market type its first subscription used. The
-            // record's own type would be the first key's: a code subscribed under 600001
-            // and 500000 would be renewed twice at the share's type and its option
+            // record's own type would be the first key's: a code subscribed under VS_FUNC_REAL_TIME_L1
+            // and VS_FUNC_OPTIONS would be renewed twice at the share's type and its option
             // subscription never.
             const int32_t type = subKey.apiMarketType;
 

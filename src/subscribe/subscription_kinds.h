@@ -12,9 +12,9 @@ struct SubscriptionKinds {
     int32_t kinds[4] = {};
 };
 
-// Function 700000: 3, 12 with gUseNewNEEQZS set, otherwise 3, 6, 7. Any other function:
-// 3, 5, 17, 18 for 0x506 (Shanghai-Hong Kong connect), 3, 5, 19 for 0x507
-// (Shenzhen-Hong Kong connect), 3, 5 for every other market type.
+// Function VS_FUNC_NEEQ_MARKET_MAKING: 3, 12 with gUseNewNEEQZS set, otherwise 3, 6, 7.
+// Any other function: 3, 5, 17, 18 for kApiShanghaiConnect, 3, 5, 19 for
+// kApiShenzhenConnect, 3, 5 for every other market type.
 SubscriptionKinds KindsForSubscription(int32_t function, int32_t apiMarketType);
 
 // What unSubBatch and unSub send: the real-time kinds 3 and 5.

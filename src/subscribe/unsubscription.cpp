@@ -3,6 +3,7 @@
 // changes the key lists, the stores or the window registry.
 #include <mutex>
 
+#include "api/api_market_types.h"
 #include "core/provider.h"
 #include "subscribe/code_list.h"
 #include "subscribe/failure_text.h"
@@ -14,7 +15,6 @@ namespace vs {
 
 namespace {
 
-constexpr int32_t kNeeqMarketType = 0x10B;
 constexpr int32_t kLookupFunction = VS_FUNC_REAL_TIME_L1;
 constexpr size_t kUnSubLookupChars = 255;
 
@@ -31,7 +31,7 @@ void ClearFirstSlot(WindowArray &windows, uint32_t window) {
 } // namespace
 
 // The record's market type when FRealList has the code, otherwise the type of the lookup
-// for 600001 (FNeeqList is not consulted).
+// for VS_FUNC_REAL_TIME_L1 (FNeeqList is not consulted).
 int32_t Provider::UnsubscribeMarketType(char market, const std::string &code) {
     if (TDataIndex *record = store_.FRealList.Find(CodeKey(market, code))) return record->ApiMarketType;
     return market_.ApiMarketType(market, code, kLookupFunction);
@@ -51,7 +51,7 @@ int32_t Provider::unSubBatch(const char *pCodes, uint32_t) {
                 return -1; // the later entries are not handled
             }
             const std::string apiCode = market_.HostToApiCode(std::string(1, market) + "," + code);
-            if (type == kNeeqMarketType) {
+            if (type == kApiNeeq) {
                 // NEEQ codes stay subscribed.
                 WriteLog(FLogFile, "[unSub]触发覆盖订阅逻辑[iExch=" + std::to_string(type) + "][sRealCode=" + apiCode + "]",
                          kLogEvent);
@@ -80,7 +80,7 @@ int32_t Provider::unSub(char market, const char *code, int32_t) {
             return -1;
         }
         const std::string apiCode = market_.HostToApiCode(std::string(1, market) + "," + text);
-        if (type == kNeeqMarketType) {
+        if (type == kApiNeeq) {
             WriteLog(FLogFile,
                      "[unSub]股转市场未触发覆盖订阅逻辑[iExch=" + std::to_string(type) + "][sRealCode=" + apiCode + "]",
                      kLogEvent);

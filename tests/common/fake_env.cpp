@@ -1,6 +1,6 @@
 #include "fake_env.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 void FakeClockEnv::SetNow(int year, int month, int day, int hour, int minute, int second, int ms) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -34,4 +34,4 @@ std::vector<std::string> FakeClockEnv::Dialogs() {
     return dialogs_;
 }
 
-} // namespace vs::testing
+} // namespace vs::testkit

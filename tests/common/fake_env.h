@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 class FakeClockEnv : public ForwardingEnv {
 public:
@@ -29,4 +29,4 @@ private:
     std::vector<std::string> dialogs_;
 };
 
-} // namespace vs::testing
+} // namespace vs::testkit

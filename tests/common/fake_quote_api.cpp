@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-namespace vs::testing {
+#include "harness/quote_object.h"
+
+namespace vs::testkit {
 
 using namespace veloapi;
 
@@ -25,26 +27,11 @@ void Note(const char *operation, int32_t index = -1) {
     g_record.push_back(std::move(entry));
 }
 
-#define PH(n) \
-    void VA_CALL Slot##n() override {}
-
-template <class I> class Counted : public I {
+// Objects alive over all fakes (LiveObjects).
+template <class I> class Counted : public harness::Counted<I> {
 public:
     Counted() { ++g_live; }
-    virtual ~Counted() { --g_live; }
-    int32_t VA_CALL QueryInterface(const void *, void **out) override {
-        if (out) *out = nullptr;
-        return -1;
-    }
-    uint32_t VA_CALL AddRef() override { return ++refs_; }
-    uint32_t VA_CALL Release() override {
-        uint32_t left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-
-private:
-    std::atomic<uint32_t> refs_{1};
+    ~Counted() override { --g_live; }
 };
 
 class FakeSimpleQuoteObject : public Counted<ISimpleQuote> {
@@ -63,13 +50,13 @@ public:
     int32_t VA_CALL MinuteIndex() override { Note("quote.13"); return q_.minuteIndex; }
     int32_t VA_CALL SecondPart() override { Note("quote.14"); return q_.secondPart; }
     double VA_CALL FuturesValue() override { Note("quote.15"); return q_.futuresValue; }
-    PH(16) PH(17) PH(18) PH(19)
+    VA_UNUSED_SLOT(16) VA_UNUSED_SLOT(17) VA_UNUSED_SLOT(18) VA_UNUSED_SLOT(19)
     double VA_CALL OptionValue() override { Note("quote.20"); return q_.optionValue; }
     int32_t VA_CALL OptionInt() override { Note("quote.21"); return q_.optionInt; }
     const char *VA_CALL OptionText() override { Note("quote.22"); return q_.optionText.c_str(); }
-    PH(23) PH(24)
+    VA_UNUSED_SLOT(23) VA_UNUSED_SLOT(24)
     double VA_CALL Value25() override { Note("quote.25"); return q_.value25; }
-    PH(26) PH(27) PH(28) PH(29) PH(30) PH(31)
+    VA_UNUSED_SLOT(26) VA_UNUSED_SLOT(27) VA_UNUSED_SLOT(28) VA_UNUSED_SLOT(29) VA_UNUSED_SLOT(30) VA_UNUSED_SLOT(31)
     double VA_CALL Value32() override { Note("quote.32"); return q_.value32; }
     double VA_CALL Value33() override { Note("quote.33"); return q_.value33; }
 
@@ -99,9 +86,9 @@ public:
                                                          type_(i.marketType) {}
     const char *VA_CALL ApiCode() override { Note("info.3"); return code_.c_str(); }
     const char *VA_CALL Name() override { Note("info.4"); return name_.c_str(); }
-    PH(5)
+    VA_UNUSED_SLOT(5)
     char VA_CALL Status() override { Note("info.6"); return status_; }
-    PH(7)
+    VA_UNUSED_SLOT(7)
     int32_t VA_CALL MarketType() override { Note("info.8"); return type_; }
 
 private:
@@ -138,7 +125,7 @@ class FakeNeeqLevelsObject : public Counted<INeeqLevels> {
 public:
     explicit FakeNeeqLevelsObject(const FakeInstrument &i) : bids_(i.neeqBids), asks_(i.neeqAsks), time_(i.neeqTime) {}
     int32_t VA_CALL TimeStamp() override { Note("levels.3"); return time_; }
-    PH(4) PH(5)
+    VA_UNUSED_SLOT(4) VA_UNUSED_SLOT(5)
     int32_t VA_CALL LevelCount() override { Note("levels.6"); return static_cast<int32_t>(bids_.size()); }
     const BookLevel *VA_CALL Bid(int32_t i) override { Note("levels.7", i); return LevelAt(bids_, i); }
     const BookLevel *VA_CALL Ask(int32_t i) override { Note("levels.8", i); return LevelAt(asks_, i); }
@@ -152,7 +139,7 @@ class FakeNeeqOrdersObject : public Counted<INeeqOrders> {
 public:
     explicit FakeNeeqOrdersObject(const FakeInstrument &i) : bids_(i.makerBids), asks_(i.makerAsks), time_(i.neeqTime) {}
     int32_t VA_CALL TimeStamp() override { Note("orders.3"); return time_; }
-    PH(4) PH(5)
+    VA_UNUSED_SLOT(4) VA_UNUSED_SLOT(5)
     int32_t VA_CALL BidCount() override { Note("orders.6"); return static_cast<int32_t>(bids_.size()); }
     const BookLevel *VA_CALL Bid(int32_t i) override { Note("orders.7", i); return LevelAt(bids_, i); }
     int32_t VA_CALL AskCount() override { Note("orders.8"); return static_cast<int32_t>(asks_.size()); }
@@ -176,7 +163,7 @@ private:
 class FakeVcmObject : public Counted<IVcm> {
 public:
     explicit FakeVcmObject(const FakeInstrument &i) : i_(i) {}
-    PH(3)
+    VA_UNUSED_SLOT(3)
     double VA_CALL Upper() override { Note("vcm.4"); return i_.vcmUpper; }
     double VA_CALL Lower() override { Note("vcm.5"); return i_.vcmLower; }
     int32_t VA_CALL StartTime() override { Note("vcm.6"); return i_.vcmStart; }
@@ -189,7 +176,7 @@ private:
 class FakeCasObject : public Counted<ICas> {
 public:
     explicit FakeCasObject(const FakeInstrument &i) : upper_(i.casUpper), lower_(i.casLower) {}
-    PH(3)
+    VA_UNUSED_SLOT(3)
     double VA_CALL Upper() override { Note("cas.4"); return upper_; }
     double VA_CALL Lower() override { Note("cas.5"); return lower_; }
 
@@ -200,7 +187,7 @@ private:
 class FakeSgtStatusObject : public Counted<ISgtStatus> {
 public:
     explicit FakeSgtStatusObject(int64_t flags) : flags_(flags) {}
-    PH(3)
+    VA_UNUSED_SLOT(3)
     int64_t VA_CALL SpecialFlags() override { Note("status.4"); return flags_; }
 
 private:
@@ -213,7 +200,7 @@ public:
         : initial_(i.quotaInitial), balance_(i.quotaBalance), status_(i.quotaStatus) {}
     int64_t VA_CALL Initial() override { Note("quota.3"); return initial_; }
     int64_t VA_CALL Balance() override { Note("quota.4"); return balance_; }
-    PH(5)
+    VA_UNUSED_SLOT(5)
     int32_t VA_CALL Status() override { Note("quota.6"); return status_; }
 
 private:
@@ -227,7 +214,7 @@ public:
     IMinuteData *VA_CALL MinuteData(PushCallback, int32_t) override {
         return i_.hasMinutes ? new FakeMinuteDataObject(i_.minutes, i_.minutesMissingFrom) : nullptr;
     }
-    PH(4)
+    VA_UNUSED_SLOT(4)
     ISimpleQuote *VA_CALL SimpleQuote(PushCallback, int32_t) override {
         return i_.hasQuote ? new FakeSimpleQuoteObject(i_.quote) : nullptr;
     }
@@ -235,11 +222,11 @@ public:
         return i_.hasBook ? new FakeOrderBookObject(i_.bids, i_.asks) : nullptr;
     }
     ICodeInfo *VA_CALL CodeInfo(void *) override { return i_.hasInfo ? new FakeCodeInfoObject(i_) : nullptr; }
-    PH(8) PH(9) PH(10) PH(11) PH(12) PH(13)
+    VA_UNUSED_SLOT(8) VA_UNUSED_SLOT(9) VA_UNUSED_SLOT(10) VA_UNUSED_SLOT(11) VA_UNUSED_SLOT(12) VA_UNUSED_SLOT(13)
     INeeqLevels *VA_CALL NeeqLevels(PushCallback, int32_t) override {
         return i_.hasNeeq ? new FakeNeeqLevelsObject(i_) : nullptr;
     }
-    PH(15)
+    VA_UNUSED_SLOT(15)
     INeeqOrders *VA_CALL NeeqOrders(PushCallback, int32_t) override {
         return i_.hasNeeq ? new FakeNeeqOrdersObject(i_) : nullptr;
     }
@@ -249,16 +236,10 @@ private:
 };
 
 // A push message is borrowed by the callback: the fake keeps it on the stack of Push.
-class FakePushMessage : public IPushMessage {
+class FakePushMessage : public harness::Uncounted<IPushMessage> {
 public:
     explicit FakePushMessage(const FakeInstrument &i) : i_(i) {}
-    int32_t VA_CALL QueryInterface(const void *, void **out) override {
-        if (out) *out = nullptr;
-        return -1;
-    }
-    uint32_t VA_CALL AddRef() override { return 2; }
-    uint32_t VA_CALL Release() override { return 1; }
-    PH(3) PH(4)
+    VA_UNUSED_SLOT(3) VA_UNUSED_SLOT(4)
     ISimpleQuote *VA_CALL SimpleQuote(void *, int32_t) override { Note("msg.5");
         return i_.hasQuote ? new FakeSimpleQuoteObject(i_.quote) : nullptr;
     }
@@ -266,26 +247,26 @@ public:
         return i_.hasBook ? new FakeOrderBookObject(i_.bids, i_.asks) : nullptr;
     }
     ICodeInfo *VA_CALL CodeInfo(void *) override { Note("msg.7"); return i_.hasInfo ? new FakeCodeInfoObject(i_) : nullptr; }
-    PH(8) PH(9)
+    VA_UNUSED_SLOT(8) VA_UNUSED_SLOT(9)
     IMinuteData *VA_CALL MinuteData(void *) override { Note("msg.10");
         return i_.hasMinutes ? new FakeMinuteDataObject(i_.minutes, i_.minutesMissingFrom) : nullptr;
     }
-    PH(11) PH(12) PH(13)
+    VA_UNUSED_SLOT(11) VA_UNUSED_SLOT(12) VA_UNUSED_SLOT(13)
     INeeqLevels *VA_CALL NeeqLevels(void *, int32_t) override { Note("msg.14");
         return i_.hasNeeq ? new FakeNeeqLevelsObject(i_) : nullptr;
     }
-    PH(15)
+    VA_UNUSED_SLOT(15)
     INeeqOrders *VA_CALL NeeqOrders(void *, int32_t) override { Note("msg.16");
         return i_.hasNeeq ? new FakeNeeqOrdersObject(i_) : nullptr;
     }
-    PH(17) PH(18) PH(19) PH(20) PH(21) PH(22) PH(23) PH(24)
+    VA_UNUSED_SLOT(17) VA_UNUSED_SLOT(18) VA_UNUSED_SLOT(19) VA_UNUSED_SLOT(20) VA_UNUSED_SLOT(21) VA_UNUSED_SLOT(22) VA_UNUSED_SLOT(23) VA_UNUSED_SLOT(24)
     INeeqCombined *VA_CALL NeeqCombined(void *, int32_t) override { Note("msg.25"); return new FakeNeeqCombinedObject(i_); }
-    PH(26) PH(27) PH(28)
+    VA_UNUSED_SLOT(26) VA_UNUSED_SLOT(27) VA_UNUSED_SLOT(28)
     IVcm *VA_CALL Vcm(void *) override { Note("msg.29"); return i_.hasVcm ? new FakeVcmObject(i_) : nullptr; }
     ICas *VA_CALL Cas(void *) override { Note("msg.30"); return i_.hasCas ? new FakeCasObject(i_) : nullptr; }
-    PH(31) PH(32) PH(33) PH(34) PH(35)
+    VA_UNUSED_SLOT(31) VA_UNUSED_SLOT(32) VA_UNUSED_SLOT(33) VA_UNUSED_SLOT(34) VA_UNUSED_SLOT(35)
     ISgtStatus *VA_CALL SgtStatus(void *) override { Note("msg.36"); return i_.hasSgt ? new FakeSgtStatusObject(i_.sgtFlags) : nullptr; }
-    PH(37)
+    VA_UNUSED_SLOT(37)
     ISgtQuota *VA_CALL SgtQuota(void *) override { Note("msg.38"); return i_.hasQuota ? new FakeSgtQuotaObject(i_) : nullptr; }
 
 private:
@@ -305,7 +286,7 @@ class FakeMarketInfoObject : public Counted<IMarketInfo> {
 public:
     FakeMarketInfoObject(int32_t status, std::vector<std::string> codes) : status_(status), codes_(std::move(codes)) {}
     int32_t VA_CALL Status() override { return status_; }
-    PH(4) PH(5) PH(6) PH(7) PH(8) PH(9)
+    VA_UNUSED_SLOT(4) VA_UNUSED_SLOT(5) VA_UNUSED_SLOT(6) VA_UNUSED_SLOT(7) VA_UNUSED_SLOT(8) VA_UNUSED_SLOT(9)
     int32_t VA_CALL CodeCount() override { return static_cast<int32_t>(codes_.size()); }
     ICodeEntry *VA_CALL CodeEntry(int32_t i) override {
         return i >= 0 && i < static_cast<int32_t>(codes_.size()) ? new FakeCodeEntryObject(codes_[static_cast<size_t>(i)])
@@ -320,7 +301,7 @@ private:
 class FakeBatchItemObject : public Counted<IBatchItem> {
 public:
     explicit FakeBatchItemObject(const FakeInstrument &i) : i_(i) {}
-    PH(3)
+    VA_UNUSED_SLOT(3)
     const char *VA_CALL ApiCode() override { return i_.apiCode.c_str(); }
     ISimpleQuote *VA_CALL SimpleQuote() override { return i_.hasQuote ? new FakeSimpleQuoteObject(i_.quote) : nullptr; }
     IOrderBook *VA_CALL OrderBook() override {
@@ -352,9 +333,9 @@ private:
 
 FakeQuoteApi &Fake() { return *g_current.load(); }
 
-IMarketInfo *VA_CALL FnGetSupportMarketInfo(int32_t type, int32_t, int32_t *result) {
+IMarketInfo *VA_CALL FnGetSupportMarketInfo(int32_t type, int32_t size, int32_t *result) {
     if (result) *result = 0;
-    return Fake().GetSupportMarketInfo(type);
+    return Fake().GetSupportMarketInfo(type, size);
 }
 IStockInfo *VA_CALL FnGetStockInfo(int32_t type, const char *code) { return Fake().GetStockInfo(type, code); }
 int32_t VA_CALL FnSubStock(int32_t op, int32_t type, int32_t type2, const char *code, int32_t count,
@@ -448,6 +429,16 @@ int FakeQuoteApi::MarketInfoRequests(int32_t marketType) const {
     return it == marketInfoRequests_.end() ? 0 : it->second;
 }
 
+std::vector<int32_t> FakeQuoteApi::MarketInfoSizes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return marketInfoSizes_;
+}
+
+void FakeQuoteApi::ScriptMarket(int32_t marketType, std::vector<MarketAnswer> answers) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    marketScripts_[marketType] = std::move(answers);
+}
+
 void FakeQuoteApi::ClearCalls() {
     std::lock_guard<std::mutex> lock(mutex_);
     subCalls_.clear();
@@ -474,9 +465,17 @@ IStockInfo *FakeQuoteApi::GetStockInfo(int32_t marketType, const char *code) {
     return object;
 }
 
-IMarketInfo *FakeQuoteApi::GetSupportMarketInfo(int32_t marketType) {
+IMarketInfo *FakeQuoteApi::GetSupportMarketInfo(int32_t marketType, int32_t size) {
     std::lock_guard<std::mutex> lock(mutex_);
     marketInfoRequests_[marketType]++;
+    marketInfoSizes_.push_back(size);
+    auto script = marketScripts_.find(marketType);
+    if (script != marketScripts_.end() && !script->second.empty()) {
+        std::vector<MarketAnswer> &answers = script->second;
+        const MarketAnswer answer = answers.front();
+        if (answers.size() > 1) answers.erase(answers.begin()); // the last answer repeats
+        return scripted_.Hand(answer);
+    }
     auto it = statuses_.find(marketType);
     if (it == statuses_.end()) return nullptr;
     return new FakeMarketInfoObject(it->second, hongKongCodes_[marketType]);
@@ -551,4 +550,4 @@ std::vector<std::string> FakeQuoteApi::StopRecording() {
     return std::move(g_record);
 }
 
-} // namespace vs::testing
+} // namespace vs::testkit

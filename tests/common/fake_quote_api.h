@@ -14,8 +14,9 @@
 
 #include "api/quote_api_binding.h"
 #include "api/quote_api.h"
+#include "scripted_market_info.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 struct FakeQuote {
     char status = 'T';
@@ -85,6 +86,11 @@ public:
     }
     void SetMarketStatus(int32_t marketType, int32_t status);
     void SetHongKongCodes(int32_t board, std::vector<std::string> codes);
+    // GetSupportMarketInfo of a type answers from a script instead, one answer per request
+    // in order, the last one repeating; AllReleasedOnce checks the objects it handed out.
+    void ScriptMarket(int32_t marketType, std::vector<MarketAnswer> answers);
+    bool AllReleasedOnce() const { return scripted_.AllReleasedOnce(); }
+    int ObjectsHandedOut() const { return scripted_.ObjectsHandedOut(); }
     // GetStockInfo answers null for the next n requests.
     void FailStockInfo(int n) { failStockInfo_ = n; }
     // Runs once, inside the next GetStockInfo of the code, after its object was made
@@ -102,6 +108,8 @@ public:
     void SetBatchResult(int32_t result) { batchResult_ = result; }
     std::vector<StockInfoRequest> StockInfoRequests() const;
     int MarketInfoRequests(int32_t marketType) const;
+    // The size argument of every GetSupportMarketInfo request, in order.
+    std::vector<int32_t> MarketInfoSizes() const;
     void ClearCalls();
     veloapi::ConnectCallback ConnectCallback() const { return onStatus_.load(); }
     veloapi::PushCallback LastPushCallback() const { return lastPush_.load(); }
@@ -127,7 +135,7 @@ public:
 
     // Used by the exported functions.
     veloapi::IStockInfo *GetStockInfo(int32_t marketType, const char *code);
-    veloapi::IMarketInfo *GetSupportMarketInfo(int32_t marketType);
+    veloapi::IMarketInfo *GetSupportMarketInfo(int32_t marketType, int32_t size);
     int32_t SubStock(int32_t op, int32_t type, int32_t type2, const char *code, int32_t count, const int32_t *kinds,
                      veloapi::PushCallback cb, int32_t flag);
     void SetConnectCallback(veloapi::ConnectCallback cb) { onStatus_ = cb; }
@@ -144,6 +152,9 @@ private:
     std::atomic<int32_t> batchResult_{0};
     std::vector<StockInfoRequest> stockInfoRequests_;
     std::map<int32_t, int> marketInfoRequests_;
+    std::vector<int32_t> marketInfoSizes_;
+    std::map<int32_t, std::vector<MarketAnswer>> marketScripts_;
+    ScriptedMarkets scripted_;
     std::atomic<int> failStockInfo_{0};
     std::string duringStockInfoCode_;
     std::string accountBlock_;
@@ -153,4 +164,4 @@ private:
     std::atomic<veloapi::PushCallback> lastPush_{nullptr};
 };
 
-} // namespace vs::testing
+} // namespace vs::testkit

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-namespace vs::testing {
+namespace vs::testkit {
 
 #if defined(__i386__)
 namespace {
@@ -155,4 +155,4 @@ int32_t CallFinalize(VsFinalizeFn fn, int32_t *imbalance) {
 
 #endif
 
-} // namespace vs::testing
+} // namespace vs::testkit

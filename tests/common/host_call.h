@@ -10,7 +10,7 @@
 
 #include "veloshell/host_abi.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 #if defined(__i386__)
 // Calls fn with eax, edx, ecx in registers and the stack parameters in the host's order
@@ -35,4 +35,4 @@ uintptr_t CallSlot(VsProviderObject *object, int slot, std::vector<uintptr_t> ar
 VsProviderObject *CallGetInstance(VsGetInstanceFn fn, const char *svrIni, const char *xmlName, int32_t *imbalance);
 int32_t CallFinalize(VsFinalizeFn fn, int32_t *imbalance);
 
-} // namespace vs::testing
+} // namespace vs::testkit

@@ -9,7 +9,7 @@
 #include "veloshell/records.h"
 #include "veloshell/vs_list.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 struct MinuteValues {
     int32_t Time;
@@ -29,4 +29,4 @@ inline std::vector<MinuteValues> MinutesOf(const VsList *list) {
     return points;
 }
 
-} // namespace vs::testing
+} // namespace vs::testkit

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace vs::testing {
+namespace vs::testkit {
 
 std::string BinSubfolder(const std::vector<std::string> &parts) {
     Env &e = SystemEnv();
@@ -74,4 +74,4 @@ std::vector<std::string> LogTexts(const std::string &path) {
     return texts;
 }
 
-} // namespace vs::testing
+} // namespace vs::testkit

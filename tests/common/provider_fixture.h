@@ -7,7 +7,7 @@
 
 #include "fake_env.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 // The system environment with the fake clock, dialogs recorded, and the executable's
 // folder moved to `folder` (with its trailing separator).
@@ -32,4 +32,4 @@ std::string ReadFileBytes(const std::string &path);
 // The lines of a log file without their "HHMMSS_pid:" prefix.
 std::vector<std::string> LogTexts(const std::string &path);
 
-} // namespace vs::testing
+} // namespace vs::testkit

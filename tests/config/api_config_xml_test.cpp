@@ -10,7 +10,7 @@
 namespace vs {
 namespace {
 
-using testing::ConfigTest;
+using testkit::ConfigTest;
 
 const char kBakStockAndFutures[] =
     "[StockServer]\r\nserverIP=10.1.1.1\r\nserverPort=7709\r\n[FutureServer]\r\nserverIP=10.2.2.2\r\nserverPort=7710\r\n";
@@ -502,8 +502,8 @@ TEST_F(ApiConfigXmlTest, TenFurtherServers) {
         ini += "serverIP" + std::to_string(i) + "=10.1.1." + std::to_string(100 + i) + "\r\nserverPort" +
                std::to_string(i) + "=" + std::to_string(7700 + i) + "\r\n";
     std::string xml = WrittenXml(ini);
-    EXPECT_EQ(testing::CountOf(xml, "            <svraddr svrip=\"10.1.1.110\"  svrport=\"7710\"/>\r\n"), 5u);
-    EXPECT_EQ(testing::CountOf(xml, "            <svraddr svrip=\"10.1.1.1"), 50u);
+    EXPECT_EQ(testkit::CountOf(xml, "            <svraddr svrip=\"10.1.1.110\"  svrport=\"7710\"/>\r\n"), 5u);
+    EXPECT_EQ(testkit::CountOf(xml, "            <svraddr svrip=\"10.1.1.1"), 50u);
     EXPECT_EQ(xml.find("10.1.1.111"), std::string::npos);
 }
 
@@ -512,8 +512,8 @@ TEST_F(ApiConfigXmlTest, AddressesAndPortsAreEscaped) {
     std::string xml = WrittenXml("[InfoServer]\r\nCustomInitMaket=1\r\n[CustomInitMaket]\r\nMarket=5\r\n"
                                  "[FutureServer]\r\nserverIP=a\"b&c.invalid\r\nserverPort=7710\r\n"
                                  "serverIP1=d<e>.invalid\r\nserverPort1=1&\"2\r\n");
-    EXPECT_EQ(testing::CountOf(xml, "          <svraddr svrip=\"a&quot;b&amp;c.invalid\"  svrport=\"7710\"/>\r\n"), 2u);
-    EXPECT_EQ(testing::CountOf(xml, "  <svraddr svrip=\"d&lt;e&gt;.invalid\"  svrport=\"1&amp;&quot;2\"/>\r\n"), 2u);
+    EXPECT_EQ(testkit::CountOf(xml, "          <svraddr svrip=\"a&quot;b&amp;c.invalid\"  svrport=\"7710\"/>\r\n"), 2u);
+    EXPECT_EQ(testkit::CountOf(xml, "  <svraddr svrip=\"d&lt;e&gt;.invalid\"  svrport=\"1&amp;&quot;2\"/>\r\n"), 2u);
 }
 
 TEST(EndsWithRootClosingTest, OnlyAWholeDocument) {

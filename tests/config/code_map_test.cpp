@@ -8,7 +8,7 @@ namespace vs {
 namespace {
 
 TEST(CodeMapTest, EntriesOfCodeListInFileOrder) {
-    testing::ScratchFolder folder;
+    testkit::ScratchFolder folder;
     folder.Write("CodeToInfoCode.ini", "[Other]\r\n1,000001=X\r\n[CodeList]\r\n2,300001 = SZ300001\r\n"
                                        "1,600000=SH600000\r\n; 1,600001=comment\r\nnovalue\r\n9,430001=\r\n"
                                        "1,600000=second\r\nI,00700=\"HK00700\"\r\n[codelist]\r\n5,IF2601=late\r\n");
@@ -22,7 +22,7 @@ TEST(CodeMapTest, EntriesOfCodeListInFileOrder) {
 }
 
 TEST(CodeMapTest, MissingFileGivesNoEntries) {
-    testing::ScratchFolder folder;
+    testkit::ScratchFolder folder;
     EXPECT_TRUE(LoadCodeMap(folder.Path()).empty());
 }
 

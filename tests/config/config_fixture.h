@@ -12,7 +12,7 @@
 #include "scratch_folder.h"
 #include "support/log_writer.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 class ConfigTest : public ::testing::Test {
 protected:
@@ -48,4 +48,4 @@ inline size_t CountOf(const std::string &haystack, const std::string &needle) {
     return n;
 }
 
-} // namespace vs::testing
+} // namespace vs::testkit

@@ -17,7 +17,7 @@
 namespace vs {
 namespace {
 
-using testing::ScratchFolder;
+using testkit::ScratchFolder;
 
 const char kDefault[] = "<DEF>";
 

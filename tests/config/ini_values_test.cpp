@@ -8,7 +8,7 @@ namespace vs {
 namespace {
 
 TEST(IniValuesTest, IntegersAndBooleansFollowStrToIntDef) {
-    testing::ScratchFolder folder;
+    testkit::ScratchFolder folder;
     folder.Write("v.ini", "[S]\r\ndec= 42 \r\nneg=-7\r\nhex=$1F\r\nhex0x=0x10\r\nmixed=12abc\r\nempty=\r\n"
                           "quoted=\"8\"\r\nzero=0\r\ntwo=2\r\nword=yes\r\nbig=2147483648\r\n");
     struct Case {

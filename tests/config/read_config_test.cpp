@@ -25,9 +25,9 @@
 namespace vs {
 namespace {
 
-using testing::ConfigTest;
-using testing::CountOf;
-using testing::LogText;
+using testkit::ConfigTest;
+using testkit::CountOf;
+using testkit::LogText;
 
 // A complete document of an earlier start: the root's closing element ends it.
 const char kOldXml[] = "<supportmkt  loglevel=\"7\">\r\n</supportmkt>\r\n";

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 class ScratchFolder {
 public:
@@ -48,4 +48,4 @@ private:
     std::string path_;
 };
 
-} // namespace vs::testing
+} // namespace vs::testkit

@@ -24,7 +24,7 @@ static_assert(sizeof(VsProviderTable) == 25 * sizeof(void *), "25 slots");
 
 #if defined(__i386__)
 
-using testing::HostCall;
+using testkit::HostCall;
 
 uint32_t U(const void *p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -113,10 +113,10 @@ TEST(HostCallingConventionTest, ParametersArriveInPlaceAndTheCalleeCleansTheStac
 class ProviderTableCallTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = testing::BinSubfolder({"fakeapi", "full"});
-        env_ = std::make_unique<testing::RelocatedEnv>(folder_);
+        folder_ = testkit::BinSubfolder({"fakeapi", "full"});
+        env_ = std::make_unique<testkit::RelocatedEnv>(folder_);
         scope_ = std::make_unique<ScopedEnv>(env_.get());
-        ASSERT_TRUE(testing::MakeFolder(folder_ + "log"));
+        ASSERT_TRUE(testkit::MakeFolder(folder_ + "log"));
         uint32_t error = 0;
         void *library = env_->LoadLibraryPath(folder_ + QuoteApiLibraryName(), &error);
         ASSERT_NE(library, nullptr);
@@ -131,7 +131,7 @@ protected:
         scope_.reset();
     }
     std::string folder_;
-    std::unique_ptr<testing::RelocatedEnv> env_;
+    std::unique_ptr<testkit::RelocatedEnv> env_;
     std::unique_ptr<ScopedEnv> scope_;
     FakeApiControl *control_ = nullptr;
     VsProviderObject *object_ = nullptr;

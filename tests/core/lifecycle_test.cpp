@@ -17,19 +17,19 @@
 namespace vs {
 namespace {
 
-using testing::LogTexts;
-using testing::RelocatedEnv;
+using testkit::LogTexts;
+using testkit::RelocatedEnv;
 
 class LifecycleTest : public ::testing::Test {
 protected:
     void Use(const std::string &variant) {
-        folder_ = testing::BinSubfolder({"fakeapi", variant});
+        folder_ = testkit::BinSubfolder({"fakeapi", variant});
         env_ = std::make_unique<RelocatedEnv>(folder_);
         scope_ = std::make_unique<ScopedEnv>(env_.get());
         env_->SetNow(2026, 12, 22, 9, 30, 0);
-        ASSERT_TRUE(testing::MakeFolder(folder_ + "log"));
+        ASSERT_TRUE(testkit::MakeFolder(folder_ + "log"));
         logFile_ = folder_ + "log" + env_->PathSeparator() + "log20261222.log";
-        testing::RemoveFile(logFile_);
+        testkit::RemoveFile(logFile_);
         uint32_t error = 0;
         void *library = env_->LoadLibraryPath(folder_ + QuoteApiLibraryName(), &error);
         ASSERT_NE(library, nullptr) << "fake quote API missing in " << folder_;
@@ -152,11 +152,11 @@ protected:
         for (const char *name : {"data_svr.ini", "bakdata.ini"}) {
             ASSERT_TRUE(env_->WriteWholeFile(folder_ + name, ini));
         }
-        testing::RemoveFile(folder_ + "NEWHQSERVER.xml");
+        testkit::RemoveFile(folder_ + "NEWHQSERVER.xml");
     }
     void TearDown() override {
         LifecycleTest::TearDown();
-        for (const char *name : {"data_svr.ini", "bakdata.ini", "NEWHQSERVER.xml"}) testing::RemoveFile(folder_ + name);
+        for (const char *name : {"data_svr.ini", "bakdata.ini", "NEWHQSERVER.xml"}) testkit::RemoveFile(folder_ + name);
     }
 };
 
@@ -166,7 +166,7 @@ TEST_F(ConfiguredLifecycleTest, EmptyXmlNameWritesTheDefaultFileWhileInitApiGets
     ASSERT_NE(GetInstance("", ""), nullptr);
     ASSERT_TRUE(WaitForLogLine("调用InitApi成功，退出线程"));
     EXPECT_STREQ(control_->lastConfigName, "");
-    std::string xml = testing::ReadFileBytes(folder_ + "NEWHQSERVER.xml");
+    std::string xml = testkit::ReadFileBytes(folder_ + "NEWHQSERVER.xml");
     EXPECT_NE(xml.find("svrip=\"127.0.0.1\"  svrport=\"7709\"/>"), std::string::npos);
     EXPECT_EQ(gLogLevel.load(), 3);
 }
@@ -204,8 +204,8 @@ TEST_F(ConfiguredLifecycleTest, NewServerModeDoesNotWaitForTheAccount) {
 TEST_F(LifecycleTest, MissingLibraryShowsBothDialogsAndGivesNoProvider) {
     Use("full");
     // A folder without any quote API library.
-    std::string empty = testing::BinSubfolder({"fakeapi", "none"});
-    ASSERT_TRUE(testing::MakeFolder(empty));
+    std::string empty = testkit::BinSubfolder({"fakeapi", "none"});
+    ASSERT_TRUE(testkit::MakeFolder(empty));
     RelocatedEnv bare(empty);
     ScopedEnv scope(&bare);
     EXPECT_EQ(GetInstance("", ""), nullptr);

@@ -15,8 +15,8 @@
 namespace vs {
 namespace {
 
-using testing::LogTexts;
-using testing::RelocatedEnv;
+using testkit::LogTexts;
+using testkit::RelocatedEnv;
 
 TEST(MissingFunctionTest, EachMissingFunctionGivesItsOwnOutcome) {
     const char *functions[] = {"InitApi",        "GetSupportMarketInfo", "GetStockInfo",      "SubStock",
@@ -27,13 +27,13 @@ TEST(MissingFunctionTest, EachMissingFunctionGivesItsOwnOutcome) {
         SCOPED_TRACE(function);
         std::string variant = std::string("no_") + function;
         for (char &c : variant) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const std::string folder = testing::BinSubfolder({"fakeapi", variant});
+        const std::string folder = testkit::BinSubfolder({"fakeapi", variant});
         RelocatedEnv env(folder);
         ScopedEnv scope(&env);
         env.SetNow(2026, 12, 22, 9, 30, 0);
-        ASSERT_TRUE(testing::MakeFolder(folder + "log"));
+        ASSERT_TRUE(testkit::MakeFolder(folder + "log"));
         const std::string log = folder + "log" + env.PathSeparator() + "log20261222.log";
-        testing::RemoveFile(log);
+        testkit::RemoveFile(log);
         uint32_t error = 0;
         ASSERT_NE(env.LoadLibraryPath(folder + QuoteApiLibraryName(), &error), nullptr) << folder;
 

@@ -18,7 +18,7 @@ namespace vs {
 namespace {
 
 // Records the posted messages.
-class PostRecordingEnv : public testing::RelocatedEnv {
+class PostRecordingEnv : public testkit::RelocatedEnv {
 public:
     using RelocatedEnv::RelocatedEnv;
     bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t) override {
@@ -48,11 +48,11 @@ TEST(QuoteCallbacksTest, WithoutAProviderTheyDoNothing) {
 }
 
 TEST(QuoteCallbacksTest, TheyReachTheProviderUntilItIsDestroyed) {
-    testing::FakeQuoteApi fake;
+    testkit::FakeQuoteApi fake;
     QuoteApiFunctions functions = fake.Functions();
     OverrideQuoteApiForTesting(&functions);
-    PostRecordingEnv env(testing::BinSubfolder({"callbacks_test"}));
-    ASSERT_TRUE(testing::MakeFolder(env.Folder() + "log"));
+    PostRecordingEnv env(testkit::BinSubfolder({"callbacks_test"}));
+    ASSERT_TRUE(testkit::MakeFolder(env.Folder() + "log"));
     ScopedEnv scope(&env);
     VsProviderObject *object = GetInstance("", "");
     ASSERT_NE(object, nullptr);
@@ -68,7 +68,7 @@ TEST(QuoteCallbacksTest, TheyReachTheProviderUntilItIsDestroyed) {
     EXPECT_EQ(posts.back().wParam, 2);
 
     // A push for a stored code updates its record; an absent message is dropped.
-    testing::FakeInstrument instrument;
+    testkit::FakeInstrument instrument;
     instrument.marketType = 0x101;
     instrument.apiCode = "600000";
     instrument.quote.last = 7.66;

@@ -21,7 +21,7 @@ namespace {
 class TickTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        env_ = std::make_unique<testing::RelocatedEnv>(testing::BinSubfolder({"fakeapi", "full"}));
+        env_ = std::make_unique<testkit::RelocatedEnv>(testkit::BinSubfolder({"fakeapi", "full"}));
         scope_ = std::make_unique<ScopedEnv>(env_.get());
         object_ = GetInstance("", "");
         ASSERT_NE(object_, nullptr);
@@ -43,7 +43,7 @@ protected:
         gVcmExpiry.ActivateLocked(key, end);
     }
 
-    std::unique_ptr<testing::RelocatedEnv> env_;
+    std::unique_ptr<testkit::RelocatedEnv> env_;
     std::unique_ptr<ScopedEnv> scope_;
     VsProviderObject *object_ = nullptr;
     Provider *provider_ = nullptr;

@@ -118,7 +118,7 @@ void BoundaryTest::RunRows(const std::vector<BoundaryRow> &rows) {
         CallParts parts;
         std::vector<uintptr_t> args = row.args(parts);
         int32_t imbalance = -1;
-        const uintptr_t result = testing::CallSlot(provider_, row.slot, args, &imbalance);
+        const uintptr_t result = testkit::CallSlot(provider_, row.slot, args, &imbalance);
         EXPECT_EQ(imbalance, 0) << "stack left unbalanced";
         switch (row.kind) {
         case kInt: EXPECT_EQ(static_cast<int32_t>(result), row.result); break;

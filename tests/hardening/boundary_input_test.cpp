@@ -183,15 +183,15 @@ TEST_F(BoundaryInputTest, TheExportsTakeAnyTextsAndFinalizeAlwaysAnswersZero) {
     const std::string k4 = Text4K(), hi = HighBytes();
     int32_t imbalance = -1;
     for (const char *name : {static_cast<const char *>(nullptr), "", k4.c_str(), hi.c_str()}) {
-        EXPECT_EQ(testing::CallGetInstance(getInstance, name, name, &imbalance), provider_);
+        EXPECT_EQ(testkit::CallGetInstance(getInstance, name, name, &imbalance), provider_);
         EXPECT_EQ(imbalance, 0);
     }
-    EXPECT_EQ(testing::CallFinalize(finalize, &imbalance), 0);
+    EXPECT_EQ(testkit::CallFinalize(finalize, &imbalance), 0);
     EXPECT_EQ(imbalance, 0);
-    EXPECT_EQ(testing::CallFinalize(finalize, &imbalance), 0);
+    EXPECT_EQ(testkit::CallFinalize(finalize, &imbalance), 0);
     provider_ = nullptr;
     // A fresh provider from null names reads the default files and connects again.
-    VsProviderObject *fresh = testing::CallGetInstance(getInstance, nullptr, nullptr, &imbalance);
+    VsProviderObject *fresh = testkit::CallGetInstance(getInstance, nullptr, nullptr, &imbalance);
     ASSERT_NE(fresh, nullptr);
     provider_ = fresh;
     table_ = fresh->table;

@@ -10,10 +10,12 @@
 #include <direct.h>
 #include <windows.h>
 #else
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "harness/executable_folder.h"
+#include "harness/loaded_library.h"
 
 namespace vs::hardening {
 
@@ -66,13 +68,8 @@ void HostTest::SetUpTestSuite() {
     std::string error;
     ASSERT_TRUE(module_->Load(&error)) << error;
     // The provider loads the stand-in by the same path and gets this same library.
-#ifdef _WIN32
-    HMODULE api = LoadLibraryA((Folder() + "veloapi.dll").c_str());
-    bool loaded = api && sim_.Load([&](const char *name) { return reinterpret_cast<void *>(GetProcAddress(api, name)); });
-#else
-    void *api = dlopen((Folder() + "libveloapi.so").c_str(), RTLD_NOW);
-    bool loaded = api && sim_.Load([&](const char *name) { return dlsym(api, name); });
-#endif
+    harness::LoadedLibrary api = harness::LoadedLibrary::Open(Folder() + harness::LibraryFileName("veloapi"));
+    bool loaded = api && sim_.Load([&](const char *name) { return api.Symbol(name); });
     ASSERT_TRUE(loaded) << "the stand-in's controls";
 }
 
@@ -141,14 +138,14 @@ void HostTest::Drain() {
     }
 }
 
-std::string HostTest::Folder() { return velohost::HostModule::ExecutableFolder(); }
+std::string HostTest::Folder() { return harness::ExecutableFolder(); }
 std::string HostTest::LogFolder() { return Folder() + "log"; }
 
 std::string HostTest::LogPath() {
     char date[16];
     std::time_t now = std::time(nullptr);
     std::strftime(date, sizeof(date), "%Y%m%d", std::localtime(&now));
-    return LogFolder() + velohost::HostModule::Separator() + "log" + date + ".log";
+    return LogFolder() + harness::PathSeparator() + "log" + date + ".log";
 }
 
 std::string HostTest::ReadFile(const std::string &path) {
@@ -165,12 +162,7 @@ void HostTest::WriteFile(const std::string &path, const std::string &bytes) {
 
 namespace {
 void *ModuleExport(const char *name) {
-#ifdef _WIN32
-    return reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("veloshell.dll"), name));
-#else
-    void *module = dlopen((HostTest::Folder() + "libveloshell.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    return module ? dlsym(module, name) : nullptr;
-#endif
+    return harness::LoadedLibrary::AlreadyLoaded(HostTest::Folder() + harness::LibraryFileName("veloshell")).Symbol(name);
 }
 } // namespace
 

@@ -102,7 +102,11 @@ TEST_F(SoakTest, TopRatePushesWithFlapsKeepMemoryFlatAndTheStoreCurrent) {
                 static_cast<unsigned long long>(rssAtEnd / 1024));
     EXPECT_GT(flaps, 0);
     EXPECT_GT(messages, 0u);
-    EXPECT_LT(static_cast<double>(rssAtEnd), rssAtFifth * 1.01) << "resident memory grew by 1% or more";
+    // The ten-minute soak holds growth under 1%. In a short run 1% of a 6 MB process is a
+    // single step of a thread's malloc arena, so short runs allow one such step (256 kB)
+    // where that is more: a leak at the push rate still shows as megabytes.
+    const double allowed = total >= 300 ? rssAtFifth * 0.01 : std::max(rssAtFifth * 0.01, 256.0 * 1024);
+    EXPECT_LT(static_cast<double>(rssAtEnd), rssAtFifth + allowed) << "resident memory grew by more than allowed";
 
     // The store holds what the stand-in last pushed for every code.
     for (const SoakCode &c : codes) {

@@ -5,11 +5,12 @@
 
 #ifdef _WIN32
 #include <direct.h>
-#include <windows.h>
 #else
-#include <dlfcn.h>
 #include <sys/stat.h>
 #endif
+
+#include "harness/executable_folder.h"
+#include "harness/loaded_library.h"
 
 namespace vs::integration {
 
@@ -26,7 +27,7 @@ const char kIni[] =
 
 void ProductTest::SetUpTestSuite() {
     if (module_) return; // every suite of this fixture shares the one loaded module
-    std::string folder = velohost::HostModule::ExecutableFolder();
+    std::string folder = harness::ExecutableFolder();
     for (const char *name : {"data_svr.ini", "bakdata.ini"}) {
         std::ofstream out(folder + name, std::ios::binary);
         out << kIni;
@@ -57,14 +58,9 @@ void ProductTest::TearDown() {
 VsProviderObject *ProductTest::StartProvider() {
     provider_ = module_->GetInstance("", "");
     if (!provider_) return nullptr;
-    std::string folder = velohost::HostModule::ExecutableFolder();
-#ifdef _WIN32
-    HMODULE api = GetModuleHandleA("veloapi.dll");
-    bool loaded = api && sim_.Load([&](const char *name) { return reinterpret_cast<void *>(GetProcAddress(api, name)); });
-#else
-    void *api = dlopen((folder + "libveloapi.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    bool loaded = api && sim_.Load([&](const char *name) { return dlsym(api, name); });
-#endif
+    std::string folder = harness::ExecutableFolder();
+    harness::LoadedLibrary api = harness::LoadedLibrary::AlreadyLoaded(folder + harness::LibraryFileName("veloapi"));
+    bool loaded = api && sim_.Load([&](const char *name) { return api.Symbol(name); });
     EXPECT_TRUE(loaded) << "the stand-in's controls";
     provider_->table->RegisterStatusWindow(provider_, statusWindow_);
     // The connection reports may come before the window is registered: wait for the
@@ -91,7 +87,7 @@ std::string ProductTest::LogPath() const {
     char date[16];
     std::time_t now = std::time(nullptr);
     std::strftime(date, sizeof(date), "%Y%m%d", std::localtime(&now));
-    return velohost::HostModule::ExecutableFolder() + "log" + velohost::HostModule::Separator() + "log" + date +
+    return harness::ExecutableFolder() + "log" + harness::PathSeparator() + "log" + date +
            ".log";
 }
 

@@ -25,7 +25,7 @@ int32_t StockMinuteTime(int32_t index) {
     return minutes / 60 * 10000 + minutes % 60 * 100;
 }
 
-vs::testing::MinuteValues PointAt(const VsList *line, int32_t i) { return vs::testing::MinuteAt(line->items[i]); }
+vs::testkit::MinuteValues PointAt(const VsList *line, int32_t i) { return vs::testkit::MinuteAt(line->items[i]); }
 
 class TimeSharingProductTest : public ProductTest {
 protected:

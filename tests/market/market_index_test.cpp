@@ -13,10 +13,10 @@
 namespace vs {
 namespace {
 
-using testing::FakeQuoteApi;
-using testing::Answer;
-using testing::MarketAnswer;
-using testing::NoObject;
+using testkit::FakeQuoteApi;
+using testkit::Answer;
+using testkit::MarketAnswer;
+using testkit::NoObject;
 
 class MarketIndexTest : public ::testing::Test {
 protected:
@@ -44,12 +44,13 @@ protected:
         return count;
     }
 
-    testing::FakeClockEnv clock_;
+    testkit::FakeClockEnv clock_;
     ScopedEnv scope_{&clock_};
     FakeQuoteApi fake_;
     ProviderSettings settings_;
     std::string logFile_;
-    MarketIndex index_{fake_.functions, settings_, logFile_};
+    QuoteApiFunctions functions_ = fake_.Functions();
+    MarketIndex index_{functions_, settings_, logFile_};
     int32_t savedLevel_ = 0;
 };
 
@@ -85,13 +86,13 @@ TEST_F(MarketIndexTest, MarketTableOverEveryMarketFunctionAndLevel) {
         EXPECT_EQ(index_.ApiMarketType(c.market, "600000", c.function), c.expected)
             << "market " << c.market << " function " << c.function << " levels " << c.shLevel << "/" << c.szLevel;
     }
-    EXPECT_EQ(fake_.Calls(0x502) + fake_.Calls(0x503), 0) << "HGTGetHqFromHK off never asks for the Hong Kong lists";
+    EXPECT_EQ(fake_.MarketInfoRequests(0x502) + fake_.MarketInfoRequests(0x503), 0) << "HGTGetHqFromHK off never asks for the Hong Kong lists";
 }
 
 TEST_F(MarketIndexTest, HongKongListIsFilledOnceAndPicksTheBoard) {
     settings_.HGTGetHqFromHK = true;
-    fake_.Script(0x502, {Answer(6, {"00700", " 00005 ", "   ", "", nullptr, "00700"})});
-    fake_.Script(0x503, {Answer(6, {"08001"})});
+    fake_.ScriptMarket(0x502, {Answer(6, {"00700", " 00005 ", "   ", "", nullptr, "00700"})});
+    fake_.ScriptMarket(0x503, {Answer(6, {"08001"})});
 
     struct Case {
         const char *code;
@@ -107,21 +108,21 @@ TEST_F(MarketIndexTest, HongKongListIsFilledOnceAndPicksTheBoard) {
     // Blank codes are left out, a code is kept as it came, a repeated code once.
     EXPECT_EQ(index_.HongKongCodeCount(), 3);
     // One readiness check and one list per board, on the first request only.
-    EXPECT_EQ(fake_.Calls(0x502), 2);
-    EXPECT_EQ(fake_.Calls(0x503), 2);
-    for (int32_t size : fake_.SizesPassed()) EXPECT_EQ(size, 200);
+    EXPECT_EQ(fake_.MarketInfoRequests(0x502), 2);
+    EXPECT_EQ(fake_.MarketInfoRequests(0x503), 2);
+    for (int32_t size : fake_.MarketInfoSizes()) EXPECT_EQ(size, 200);
     EXPECT_TRUE(fake_.AllReleasedOnce());
     EXPECT_EQ(fake_.ObjectsHandedOut(), 4 + 6); // four market objects, six code entries
 }
 
 TEST_F(MarketIndexTest, BoardsThatAreNotReadyLeaveTheListEmpty) {
     settings_.HGTGetHqFromHK = true;
-    fake_.Script(0x502, {Answer(5, {"00700"})});
+    fake_.ScriptMarket(0x502, {Answer(5, {"00700"})});
     // 0x503 has no answer at all.
     EXPECT_EQ(index_.ApiMarketType('I', "00700", 600001), 0x506);
     EXPECT_EQ(index_.ApiMarketType('I', "00700", 600001), 0x506);
     EXPECT_EQ(index_.HongKongCodeCount(), 0);
-    EXPECT_EQ(fake_.Calls(0x502), 2) << "asked again on the next request, readiness only";
+    EXPECT_EQ(fake_.MarketInfoRequests(0x502), 2) << "asked again on the next request, readiness only";
     EXPECT_EQ(LinesWith("代码列表失败"), 0);
     EXPECT_TRUE(fake_.AllReleasedOnce());
 }
@@ -129,12 +130,12 @@ TEST_F(MarketIndexTest, BoardsThatAreNotReadyLeaveTheListEmpty) {
 TEST_F(MarketIndexTest, MainBoardListFailureIsLoggedAndServesShanghaiConnect) {
     settings_.HGTGetHqFromHK = true;
     // Ready, but the list request brings no object; the next request succeeds.
-    fake_.Script(0x502, {Answer(6, {}), NoObject(), Answer(6, {}), Answer(6, {"00700"})});
-    fake_.Script(0x503, {Answer(6, {"08001"})});
+    fake_.ScriptMarket(0x502, {Answer(6, {}), NoObject(), Answer(6, {}), Answer(6, {"00700"})});
+    fake_.ScriptMarket(0x503, {Answer(6, {"08001"})});
 
     EXPECT_EQ(index_.ApiMarketType('I', "00700", 600001), 0x506);
     EXPECT_EQ(LinesWith("获取港股主板代码列表失败，请检查Velo服务器及连接！\r\n"), 1);
-    EXPECT_EQ(fake_.Calls(0x503), 0) << "the growth board is not asked after a main-board failure";
+    EXPECT_EQ(fake_.MarketInfoRequests(0x503), 0) << "the growth board is not asked after a main-board failure";
     EXPECT_EQ(index_.HongKongCodeCount(), 0);
 
     EXPECT_EQ(index_.ApiMarketType('I', "00700", 600001), 0x502);
@@ -144,8 +145,8 @@ TEST_F(MarketIndexTest, MainBoardListFailureIsLoggedAndServesShanghaiConnect) {
 
 TEST_F(MarketIndexTest, GrowthBoardListFailureKeepsTheMainBoardCodes) {
     settings_.HGTGetHqFromHK = true;
-    fake_.Script(0x502, {Answer(6, {"00700"})});
-    fake_.Script(0x503, {Answer(6, {}), NoObject()});
+    fake_.ScriptMarket(0x502, {Answer(6, {"00700"})});
+    fake_.ScriptMarket(0x503, {Answer(6, {}), NoObject()});
 
     EXPECT_EQ(index_.ApiMarketType('I', "00700", 600001), 0x506);
     EXPECT_EQ(LinesWith("获取港股创业板代码列表失败，请检查Velo服务器及连接！\r\n"), 1);
@@ -158,7 +159,7 @@ TEST_F(MarketIndexTest, GrowthBoardListFailureKeepsTheMainBoardCodes) {
 }
 
 TEST_F(MarketIndexTest, MarketNotYetInitialisedIsAskedOnEveryCheckUntilItIs) {
-    fake_.Script(0x305, {Answer(5), NoObject(), Answer(6)});
+    fake_.ScriptMarket(0x305, {Answer(5), NoObject(), Answer(6)});
     EXPECT_FALSE(index_.IsMarketReady(0x305));
     EXPECT_FALSE(index_.IsMarketReady(0x305));
     EXPECT_FALSE(index_.ReadyFlag(4));
@@ -167,8 +168,8 @@ TEST_F(MarketIndexTest, MarketNotYetInitialisedIsAskedOnEveryCheckUntilItIs) {
     // From the flag now, for both types it covers.
     EXPECT_TRUE(index_.IsMarketReady(0x305));
     EXPECT_TRUE(index_.IsMarketReady(0x1105));
-    EXPECT_EQ(fake_.Calls(0x305), 3);
-    EXPECT_EQ(fake_.Calls(0x1105), 0);
+    EXPECT_EQ(fake_.MarketInfoRequests(0x305), 3);
+    EXPECT_EQ(fake_.MarketInfoRequests(0x1105), 0);
     EXPECT_TRUE(fake_.AllReleasedOnce());
 
     EXPECT_EQ(LinesWith(":检查市场[773]状态\r\n"), 4);
@@ -177,19 +178,19 @@ TEST_F(MarketIndexTest, MarketNotYetInitialisedIsAskedOnEveryCheckUntilItIs) {
 }
 
 TEST_F(MarketIndexTest, TypesWithoutAFlagAreAlwaysAsked) {
-    fake_.Script(0x502, {Answer(6)});
-    fake_.Script(0, {Answer(6)});
+    fake_.ScriptMarket(0x502, {Answer(6)});
+    fake_.ScriptMarket(0, {Answer(6)});
     for (int i = 0; i < 3; i++) EXPECT_TRUE(index_.IsMarketReady(0x502));
     EXPECT_TRUE(index_.IsMarketReady(0));
-    EXPECT_EQ(fake_.Calls(0x502), 3);
-    EXPECT_EQ(fake_.Calls(0), 1);
+    EXPECT_EQ(fake_.MarketInfoRequests(0x502), 3);
+    EXPECT_EQ(fake_.MarketInfoRequests(0), 1);
     for (int flag = 0; flag < kMarketFlagCount; flag++) EXPECT_FALSE(index_.ReadyFlag(flag)) << flag;
     EXPECT_EQ(LinesWith("市场[1282]已经初始化!"), 3);
 }
 
 TEST_F(MarketIndexTest, LogThresholdZeroKeepsOnlyTheInitialisedLine) {
     gLogLevel = 0;
-    fake_.Script(0x101, {Answer(6)});
+    fake_.ScriptMarket(0x101, {Answer(6)});
     EXPECT_TRUE(index_.IsMarketReady(0x101));
     EXPECT_EQ(LinesWith("检查市场"), 0);
     EXPECT_EQ(LinesWith(":市场[257]已经初始化!\r\n"), 1);
@@ -197,12 +198,12 @@ TEST_F(MarketIndexTest, LogThresholdZeroKeepsOnlyTheInitialisedLine) {
 
 TEST_F(MarketIndexTest, OnlyTheFirstCheckOfTheModuleWaits) {
     gFirstMarketCheck = true;
-    fake_.Script(0x101, {Answer(5)});
+    fake_.ScriptMarket(0x101, {Answer(5)});
     EXPECT_FALSE(index_.IsMarketReady(0x101));
     EXPECT_EQ(clock_.TotalSleptMs(), 100u);
     EXPECT_FALSE(gFirstMarketCheck.load());
     EXPECT_FALSE(index_.IsMarketReady(0x101));
-    MarketIndex another(fake_.functions, settings_, logFile_);
+    MarketIndex another(functions_, settings_, logFile_);
     EXPECT_FALSE(another.IsMarketReady(0x101));
     EXPECT_EQ(clock_.TotalSleptMs(), 100u);
 }
@@ -238,7 +239,7 @@ TEST_F(MarketIndexTest, ConnectionCallbackSetsAndClearsOnlyItsTypes) {
     EXPECT_TRUE(index_.IsMarketReady(0x102)) << "answered from the flag";
     index_.SetConnectionReady(0x102, false);
     EXPECT_FALSE(index_.IsMarketReady(0x202)) << "no answer scripted: asked and not ready";
-    EXPECT_EQ(fake_.Calls(0x202), 1);
+    EXPECT_EQ(fake_.MarketInfoRequests(0x202), 1);
 }
 
 TEST_F(MarketIndexTest, CodeConversionThroughTheCodeMap) {

@@ -13,7 +13,7 @@
 #include "push/stock_connect_handlers.h"
 #include "push_fixture.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 namespace {
 
 using Handler = void (*)(PushContext &, char, veloapi::IPushMessage *);
@@ -120,4 +120,4 @@ TEST_F(CallSequenceTest, EveryHandlerAtEveryLogLevel) {
 }
 
 } // namespace
-} // namespace vs::testing
+} // namespace vs::testkit

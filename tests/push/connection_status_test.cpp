@@ -7,7 +7,7 @@
 #include "push_fixture.h"
 #include "support/log_writer.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 namespace {
 
 class ConnectionStatusTest : public PushTest {
@@ -197,4 +197,4 @@ TEST_F(ConnectionStatusTest, ConcurrentReportsKeepTheBookkeepingWhole) {
 }
 
 } // namespace
-} // namespace vs::testing
+} // namespace vs::testkit

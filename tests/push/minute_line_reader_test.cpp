@@ -13,7 +13,7 @@
 namespace vs {
 namespace {
 
-class MinuteLineReaderTest : public testing::PushTest {};
+class MinuteLineReaderTest : public testkit::PushTest {};
 
 double PriceOfMinute(int32_t minute) { return 10 + minute / 100.0; }
 
@@ -32,7 +32,7 @@ TEST_F(MinuteLineReaderTest, PointsBelowTheLastReadInPlaceWhileMinutesArePushed)
             void *const *items = __atomic_load_n(&line->items, __ATOMIC_ACQUIRE);
             for (int32_t i = 0; i + 1 < count; i++) {
                 ASSERT_NE(items[i], nullptr) << i;
-                const testing::MinuteValues point = testing::MinuteAt(items[i]);
+                const testkit::MinuteValues point = testkit::MinuteAt(items[i]);
                 ASSERT_EQ(point.Time, MinuteToTime("1", i, 60)) << i;
                 ASSERT_DOUBLE_EQ(point.Price, PriceOfMinute(i)) << i;
             }
@@ -45,7 +45,7 @@ TEST_F(MinuteLineReaderTest, PointsBelowTheLastReadInPlaceWhileMinutesArePushed)
     // The quote API: a few pushes per minute, the last with the minute's final price.
     for (int32_t minute = 0; minute < kMinutes; minute++) {
         for (int push = 0; push < 3; push++) {
-            testing::FakeInstrument &i = Instrument(0x101, "600000");
+            testkit::FakeInstrument &i = Instrument(0x101, "600000");
             i.quote.minuteIndex = minute;
             i.quote.last = push == 2 ? PriceOfMinute(minute) : 1.0;
             i.quote.volume = minute * 10 + push;

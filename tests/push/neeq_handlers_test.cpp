@@ -5,7 +5,7 @@
 #include "push_fixture.h"
 #include "support/log_writer.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 namespace {
 
 std::vector<veloapi::BookLevel> Levels(int count, double price0, uint32_t volume0) {
@@ -126,4 +126,4 @@ TEST_F(NeeqTest, CodeOnlyInTheRealTimeStoreIsNotANeeqRecord) {
 }
 
 } // namespace
-} // namespace vs::testing
+} // namespace vs::testkit

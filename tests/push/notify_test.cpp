@@ -7,20 +7,14 @@
 #include <cstring>
 #include <thread>
 
+#include "extended_bytes.h"
 #include "push/post_failures.h"
 #include "push_fixture.h"
-#include "support/extended.h"
 #include "support/short_string.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 namespace {
 
-std::string ExtOf(double value) {
-    uint8_t bytes[kExtendedSize];
-    DoubleToExtended(value, bytes);
-    return std::string(reinterpret_cast<char *>(bytes), kExtendedSize);
-}
-std::string Ext(const uint8_t *slot) { return std::string(reinterpret_cast<const char *>(slot), kExtendedSize); }
 std::string ShortStringAt(const void *record, size_t offset) {
     const auto *p = static_cast<const unsigned char *>(record) + offset;
     return std::string(reinterpret_cast<const char *>(p + 1), p[0]);
@@ -38,7 +32,7 @@ TEST_F(NotifyTest, HostQuoteModeRefillsOneItemForEveryWindow) {
     ASSERT_EQ(record->NotifyList->Count(), 1);
     const void *item = record->NotifyList->Item(0);
     const auto *host = static_cast<const THostQuote *>(item);
-    EXPECT_EQ(Ext(host->Last), ExtOf(10.4));
+    EXPECT_EQ(ExtendedAt(host->Last), ExtendedOf(10.4));
     EXPECT_EQ(ReadShortString(host->Code), "600000");
 
     env_.ClearPosts();
@@ -47,14 +41,14 @@ TEST_F(NotifyTest, HostQuoteModeRefillsOneItemForEveryWindow) {
     EXPECT_EQ(Posts().size(), 2u);
     ASSERT_EQ(record->NotifyList->Count(), 1);
     EXPECT_EQ(record->NotifyList->Item(0), item) << "the item is reused";
-    EXPECT_EQ(Ext(host->Last), ExtOf(11.5)) << "and refilled";
+    EXPECT_EQ(ExtendedAt(host->Last), ExtendedOf(11.5)) << "and refilled";
 
     // The host removes the item: the next notification appends a fresh one.
     VsList *vs = record->NotifyList->AsVsList();
     vs->ops->Delete(vs, 0);
     Push(0x101, "600000", 5);
     ASSERT_EQ(record->NotifyList->Count(), 1);
-    EXPECT_EQ(Ext(static_cast<const THostQuote *>(record->NotifyList->Item(0))->BidPrice[0]), ExtOf(10.3));
+    EXPECT_EQ(ExtendedAt(static_cast<const THostQuote *>(record->NotifyList->Item(0))->BidPrice[0]), ExtendedOf(10.3));
 }
 
 TEST_F(NotifyTest, CopyModeKeepsTheFirstCopy) {
@@ -205,7 +199,7 @@ TEST_F(NotifyTest, RefusedNotificationsArePostedAgainByTheTick) {
                                           {kW2, 2025, 263, ListOf(quote)},
                                           {kW2, 2025, 263, ListOf(copy)},
                                           {kW2, 2025, 263, reinterpret_cast<intptr_t>(neeq->Neeq.get())}}));
-    EXPECT_EQ(Ext(static_cast<const THostQuote *>(quote->NotifyList->Item(0))->Last), ExtOf(11.5));
+    EXPECT_EQ(ExtendedAt(static_cast<const THostQuote *>(quote->NotifyList->Item(0))->Last), ExtendedOf(11.5));
     EXPECT_FALSE(quote->RepostPending || copy->RepostPending || neeq->RepostPending);
     env_.ClearPosts();
     RepostMarkedNotices(store_);
@@ -238,4 +232,4 @@ TEST_F(NotifyTest, RefusedNotificationsArePostedAgainByTheTick) {
 }
 
 } // namespace
-} // namespace vs::testing
+} // namespace vs::testkit

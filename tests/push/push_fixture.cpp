@@ -3,7 +3,7 @@
 #include "push/quote_dispatch.h"
 #include "support/log_writer.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 namespace {
 
@@ -110,9 +110,9 @@ void PushTest::Push(int32_t type, const std::string &code, int32_t kind) {
     api_.Push(type, code, kind, &TestPushCallback);
 }
 
-} // namespace vs::testing
+} // namespace vs::testkit
 
-namespace vs::testing {
+namespace vs::testkit {
 
 void PushTest::Deliver(int32_t type, const std::string &code,
                        void (*handler)(PushContext &, char, veloapi::IPushMessage *), char market) {
@@ -123,4 +123,4 @@ void PushTest::Deliver(int32_t type, const std::string &code,
     gDelivery = nullptr;
 }
 
-} // namespace vs::testing
+} // namespace vs::testkit

@@ -17,7 +17,7 @@
 #include "push/push_context.h"
 #include "store/quote_store.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 struct Post {
     uint32_t window;
@@ -130,4 +130,4 @@ protected:
     std::map<std::pair<int32_t, std::string>, FakeInstrument> instruments_;
 };
 
-} // namespace vs::testing
+} // namespace vs::testkit

@@ -19,7 +19,7 @@
 #include "veloshell/posix_messages.h"
 #endif
 
-namespace vs::testing {
+namespace vs::testkit {
 namespace {
 
 using QueuedNoticesTest = PushTest;
@@ -126,4 +126,4 @@ TEST_F(QueuedNoticesTest, RecordWithAWindowOfAnotherThreadIsKept) {
 #endif
 
 } // namespace
-} // namespace vs::testing
+} // namespace vs::testkit

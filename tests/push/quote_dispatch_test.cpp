@@ -7,7 +7,7 @@
 #include "push_fixture.h"
 #include "support/log_writer.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 namespace {
 
 TEST(HostMarketOfPushTest, ApiMarketTypesToHostMarkets) {
@@ -142,4 +142,4 @@ TEST_F(DispatchTest, TraceLineIsFilteredAtTheDefaultThreshold) {
 }
 
 } // namespace
-} // namespace vs::testing
+} // namespace vs::testkit

@@ -5,19 +5,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "extended_bytes.h"
 #include "push_fixture.h"
-#include "support/extended.h"
 #include "support/log_writer.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 namespace {
-
-std::string ExtOf(double value) {
-    uint8_t bytes[kExtendedSize];
-    DoubleToExtended(value, bytes);
-    return std::string(reinterpret_cast<char *>(bytes), kExtendedSize);
-}
-std::string Ext(const uint8_t *slot) { return std::string(reinterpret_cast<const char *>(slot), kExtendedSize); }
 
 void AddPoints(TDataIndex *record, const std::vector<double> &prices) {
     std::lock_guard<std::mutex> lock(record->Lock);
@@ -302,7 +295,7 @@ TEST_F(RealTimeTest, OrderBookPushWritesLevelsAndKeepsTheRest) {
     EXPECT_EQ(record->Quote->Last, 0.0);
     ASSERT_EQ(Posts().size(), 1u);
     const auto *item = static_cast<const THostQuote *>(record->NotifyList->Item(0));
-    EXPECT_EQ(Ext(item->BidPrice[2]), ExtOf(10.1));
+    EXPECT_EQ(ExtendedAt(item->BidPrice[2]), ExtendedOf(10.1));
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0], "处理买卖档主推!代码：000001");
@@ -401,4 +394,4 @@ TEST_F(RealTimeTest, MinutePushAppendsTheMissingMinutes) {
 }
 
 } // namespace
-} // namespace vs::testing
+} // namespace vs::testkit

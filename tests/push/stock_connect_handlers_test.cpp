@@ -2,19 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "extended_bytes.h"
 #include "push_fixture.h"
-#include "support/extended.h"
 #include "support/log_writer.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 namespace {
-
-std::string ExtOf(double value) {
-    uint8_t bytes[kExtendedSize];
-    DoubleToExtended(value, bytes);
-    return std::string(reinterpret_cast<char *>(bytes), kExtendedSize);
-}
-std::string Ext(const uint8_t *slot) { return std::string(reinterpret_cast<const char *>(slot), kExtendedSize); }
 
 TEST(WindowTimeTest, ShiftWindowEnd) {
     struct Case {
@@ -60,7 +53,7 @@ TEST_F(StockConnectTest, VcmPushStoresTheShiftedWindowAndActivatesItsExpiry) {
     EXPECT_EQ(entry.EndTime, 102030);
     EXPECT_EQ(entry.Active, 1);
     ASSERT_EQ(Posts(), (std::vector<Post>{{41, 2025, 263, ListOf(record_)}}));
-    EXPECT_EQ(Ext(static_cast<const THostQuote *>(record_->NotifyList->Item(0))->UpLimit), ExtOf(380.2));
+    EXPECT_EQ(ExtendedAt(static_cast<const THostQuote *>(record_->NotifyList->Item(0))->UpLimit), ExtendedOf(380.2));
     EXPECT_EQ(LogLines(), (std::vector<std::string>{
                               "处理沪港通VCM行情!代码：00700",
                               "DealHKTVCM收到主推行情。市场:I代码:00700涨停价:380.2|跌停价:340.6|开始时间:101530|结束时间:102030",
@@ -148,4 +141,4 @@ TEST_F(StockConnectTest, VcmForCopyModeOrMissingRecordPostsNothing) {
 }
 
 } // namespace
-} // namespace vs::testing
+} // namespace vs::testkit

@@ -19,7 +19,7 @@ protected:
         vs_list_free(list_);
         QueryTest::TearDown();
     }
-    std::vector<std::string> Log() { return testing::LogTexts(logFile_); }
+    std::vector<std::string> Log() { return testkit::LogTexts(logFile_); }
     bool LogHas(const std::string &text) {
         auto lines = Log();
         return std::find(lines.begin(), lines.end(), text) != lines.end();

@@ -22,10 +22,10 @@
 namespace vs {
 namespace {
 
-using testing::FakeQuoteApi;
+using testkit::FakeQuoteApi;
 
 // Keeps the status notices that the connection callback posts.
-class StatusRecordingEnv : public testing::RelocatedEnv {
+class StatusRecordingEnv : public testkit::RelocatedEnv {
 public:
     using RelocatedEnv::RelocatedEnv;
     bool PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t) override {
@@ -47,8 +47,8 @@ private:
 class HostSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = testing::BinSubfolder({"host_settings_tests"});
-        ASSERT_TRUE(testing::MakeFolder(folder_ + "log"));
+        folder_ = testkit::BinSubfolder({"host_settings_tests"});
+        ASSERT_TRUE(testkit::MakeFolder(folder_ + "log"));
         env_ = std::make_unique<StatusRecordingEnv>(folder_);
         env_->SetNow(2026, 12, 22, 10, 30, 0);
         scope_ = std::make_unique<ScopedEnv>(env_.get());

@@ -21,8 +21,8 @@
 
 namespace vs {
 
-using testing::FakeInstrument;
-using testing::FakeQuoteApi;
+using testkit::FakeInstrument;
+using testkit::FakeQuoteApi;
 
 inline double ExtendedAt(const void *record, size_t offset) {
     long double v = 0;
@@ -50,13 +50,13 @@ struct Sink {
 class QueryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = testing::BinSubfolder({"query_tests"});
-        ASSERT_TRUE(testing::MakeFolder(folder_ + "log"));
-        env_ = std::make_unique<testing::RelocatedEnv>(folder_);
+        folder_ = testkit::BinSubfolder({"query_tests"});
+        ASSERT_TRUE(testkit::MakeFolder(folder_ + "log"));
+        env_ = std::make_unique<testkit::RelocatedEnv>(folder_);
         env_->SetNow(2026, 12, 22, 10, 30, 0);
         scope_ = std::make_unique<ScopedEnv>(env_.get());
         logFile_ = folder_ + "log" + env_->PathSeparator() + "log20261222.log";
-        testing::RemoveFile(logFile_);
+        testkit::RemoveFile(logFile_);
         functions_ = fake_.Functions();
         OverrideQuoteApiForTesting(&functions_);
         gFirstMarketCheck = false;
@@ -110,7 +110,7 @@ protected:
     FakeQuoteApi fake_;
     QuoteApiFunctions functions_;
     std::string folder_, logFile_;
-    std::unique_ptr<testing::RelocatedEnv> env_;
+    std::unique_ptr<testkit::RelocatedEnv> env_;
     std::unique_ptr<ScopedEnv> scope_;
     Sink sink_;
     VsProviderObject *object_ = nullptr;

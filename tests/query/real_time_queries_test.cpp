@@ -83,7 +83,7 @@ TEST_F(QueryTest, CachedHostPriceCarriesTheRequestsCodeAndTheTwoLongFormValues) 
     EXPECT_EQ(shortForm[VS_HOST_QUOTE_SHORT_SIZE], 0x5A);
 
     EXPECT_EQ(provider_->GetCachedHostPrice('1', "600036", &full, 1), -1);
-    auto lines = testing::LogTexts(logFile_);
+    auto lines = testkit::LogTexts(logFile_);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "查询4001|600000Index:0"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "查询4001|600036Index:-1"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "索引不存在....."), lines.end());

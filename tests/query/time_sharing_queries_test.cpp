@@ -23,8 +23,8 @@ protected:
             for (int32_t m = 0; m < n; m++) i.minutes.push_back({m == priceless ? 0.0 : 10 + m / 100.0, 10.0, 100});
         });
     }
-    static std::vector<testing::MinuteValues> Points(const VsList *list) { return testing::MinutesOf(list); }
-    std::vector<testing::MinuteValues> Line(const std::string &key) {
+    static std::vector<testkit::MinuteValues> Points(const VsList *list) { return testkit::MinutesOf(list); }
+    std::vector<testkit::MinuteValues> Line(const std::string &key) {
         TDataIndex *record = provider_->Store().FRealList.Find(key);
         if (!record) return {};
         std::lock_guard<std::mutex> lock(record->Lock);
@@ -35,7 +35,7 @@ protected:
 TEST_F(TimeSharingQueryTest, GetMinuteDataHandsOutTheRangeAndKeepsTheWholeDay) {
     VsList *list = vs_list_new();
     ASSERT_EQ(provider_->GetMinuteData("1", "600000", 93000, 113000, &list), 0);
-    std::vector<testing::MinuteValues> morning = Points(list);
+    std::vector<testkit::MinuteValues> morning = Points(list);
     ASSERT_EQ(morning.size(), 121u) << "9:30 to 11:30";
     EXPECT_EQ(morning.front().Time, 93000);
     EXPECT_EQ(morning.back().Time, 113000);
@@ -46,7 +46,7 @@ TEST_F(TimeSharingQueryTest, GetMinuteDataHandsOutTheRangeAndKeepsTheWholeDay) {
     TDataIndex *record = provider_->Store().FRealList.Find("1|600000");
     ASSERT_NE(record, nullptr) << "a new record is filed after its points were loaded";
     EXPECT_EQ(record->OutputMode, 0);
-    std::vector<testing::MinuteValues> line = Line("1|600000");
+    std::vector<testkit::MinuteValues> line = Line("1|600000");
     ASSERT_EQ(line.size(), 241u) << "the store's line gets the whole day";
     EXPECT_EQ(line[121].Time, 130100);
     EXPECT_EQ(line[240].Time, 150000);
@@ -70,7 +70,7 @@ TEST_F(TimeSharingQueryTest, PricelessMinutesTakeThePreviousCloseOfTheirOwnCode)
     // The last market item serves the further codes: "2" for both.
     ASSERT_EQ(provider_->GetMinuteData("2|", "000001|000001|", 0, 999999, &list), 0);
     ASSERT_EQ(provider_->GetMinuteData("1|2|", "600000|000001|", 0, 999999, &list), 0);
-    std::vector<testing::MinuteValues> points = Points(list);
+    std::vector<testkit::MinuteValues> points = Points(list);
     ASSERT_EQ(points.size(), 12u);
     EXPECT_EQ(points[1].Price, 10.8);
     EXPECT_EQ(points[7].Price, 7.5) << "600000's own previous close";
@@ -141,7 +141,7 @@ TEST_F(TimeSharingQueryTest, GetMinuteListLoadsOnceThenRewritesTheLastPointInPla
     TDataIndex *record = Store('1', "600000", 0x101, 0);
     VsList *line = provider_->GetMinuteList('1', "600000");
     ASSERT_EQ(line, record->MinuteList->AsVsList()) << "the store's own list";
-    std::vector<testing::MinuteValues> points = Points(line);
+    std::vector<testkit::MinuteValues> points = Points(line);
     ASSERT_EQ(points.size(), 241u) << "each minute once";
     for (int32_t i = 0; i < 241; i++) ASSERT_EQ(points[i].Time, MinuteToTime("1", i, 60)) << i;
 
@@ -156,7 +156,7 @@ TEST_F(TimeSharingQueryTest, GetMinuteListLoadsOnceThenRewritesTheLastPointInPla
     EXPECT_EQ(provider_->GetMinuteList('1', "600000"), line);
     ASSERT_EQ(line->count, 241);
     EXPECT_EQ(line->items[240], lastItem) << "rewritten in place, never replaced";
-    testing::MinuteValues last = Points(line).back();
+    testkit::MinuteValues last = Points(line).back();
     EXPECT_EQ(last.Time, 150000);
     EXPECT_EQ(last.Price, 12.5);
     EXPECT_EQ(last.Amount, 5000.0);
@@ -176,7 +176,7 @@ TEST_F(TimeSharingQueryTest, LoadedLineHoldsMinutesOutsideTheLoadRangeToo) {
     fake_.SetInstrument(future);
     Day(type, "CU2603", 30);
     Store('c', "cu2603", type, 0);
-    std::vector<testing::MinuteValues> points = Points(provider_->GetMinuteList('c', "cu2603"));
+    std::vector<testkit::MinuteValues> points = Points(provider_->GetMinuteList('c', "cu2603"));
     ASSERT_EQ(points.size(), 30u);
     for (int32_t i = 0; i < 30; i++) {
         EXPECT_EQ(points[i].Time, MinuteToTime("c", i, 60)) << i;

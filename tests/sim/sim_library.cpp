@@ -1,36 +1,19 @@
 #include "sim_library.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "harness/executable_folder.h"
+#include "harness/loaded_library.h"
 
 namespace simtest {
 
-std::string BinFolder() {
-#if defined(_WIN32)
-    return std::string(VS_BIN_DIR) + "/";
-#else
-    return std::string(VS_BIN_DIR) + "/";
-#endif
-}
+std::string BinFolder() { return harness::ExecutableFolder(); }
 
 static SimLibrary LoadSim() {
     SimLibrary lib;
-#if defined(_WIN32)
-    const std::string path = BinFolder() + "veloapi.dll";
-    HMODULE module = LoadLibraryA(path.c_str());
-    auto lookup = [module](const char *name) -> void * {
-        return module ? reinterpret_cast<void *>(GetProcAddress(module, name)) : nullptr;
-    };
-#else
-    const std::string path = BinFolder() + "libveloapi.so";
-    void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto lookup = [module](const char *name) -> void * { return module ? dlsym(module, name) : nullptr; };
-#endif
+    const std::string path = BinFolder() + harness::LibraryFileName("veloapi");
+    const harness::LoadedLibrary module = harness::LoadedLibrary::Open(path);
+    auto lookup = [&module](const char *name) { return module.Symbol(name); };
     if (!module) {
-        lib.error = "cannot load " + path;
+        lib.error = module.Error();
         return lib;
     }
     auto one = [&](auto &fn, const char *name) {

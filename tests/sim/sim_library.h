@@ -18,6 +18,6 @@ struct SimLibrary : vs::QuoteApiFunctions {
 
 // Loaded on first use and kept for the process.
 const SimLibrary &Sim();
-std::string BinFolder(); // with a trailing separator
+std::string BinFolder(); // the test's own folder, with a trailing separator
 
 } // namespace simtest

@@ -5,24 +5,15 @@
 #include <cstring>
 #include <limits>
 
-#include "support/extended.h"
+#include "extended_bytes.h"
 #include "support/gbk_text.h"
 #include "support/short_string.h"
 
 namespace vs {
 namespace {
 
-std::string Ext(const uint8_t *slot) { return std::string(reinterpret_cast<const char *>(slot), kExtendedSize); }
-std::string ExtOf(double value) {
-    uint8_t bytes[kExtendedSize];
-    DoubleToExtended(value, bytes);
-    return Ext(bytes);
-}
-std::string ExtOf(uint32_t value) {
-    uint8_t bytes[kExtendedSize];
-    UInt32ToExtended(value, bytes);
-    return Ext(bytes);
-}
+using testkit::ExtendedAt;
+using testkit::ExtendedOf;
 
 class FillHostQuoteTest : public ::testing::Test {
 protected:
@@ -75,17 +66,17 @@ TEST_F(FillHostQuoteTest, NumbersLandInTheirSlotsAsExactExtended) {
         size_t offset;
         std::string bytes;
     } slots[] = {
-        {560, ExtOf(q.Last)},   {592, ExtOf(q.PrevClose)}, {608, ExtOf(q.Open)},  {624, ExtOf(q.High)},
-        {640, ExtOf(q.Low)},    {656, ExtOf(q.Volume)},    {672, ExtOf(q.Amount)}, {1008, ExtOf(11.0)},
-        {1024, ExtOf(9.0)},     {1328, ExtOf(std::numeric_limits<double>::denorm_min())},
-        {1360, ExtOf(0.0)},     {1376, ExtOf(0.0)}, // only the cached host query fills 32 and 33
+        {560, ExtendedOf(q.Last)},   {592, ExtendedOf(q.PrevClose)}, {608, ExtendedOf(q.Open)},  {624, ExtendedOf(q.High)},
+        {640, ExtendedOf(q.Low)},    {656, ExtendedOf(q.Volume)},    {672, ExtendedOf(q.Amount)}, {1008, ExtendedOf(11.0)},
+        {1024, ExtendedOf(9.0)},     {1328, ExtendedOf(std::numeric_limits<double>::denorm_min())},
+        {1360, ExtendedOf(0.0)},     {1376, ExtendedOf(0.0)}, // only the cached host query fills 32 and 33
     };
-    for (const auto &s : slots) EXPECT_EQ(Ext(Bytes() + s.offset), s.bytes) << "offset " << s.offset;
+    for (const auto &s : slots) EXPECT_EQ(ExtendedAt(Bytes() + s.offset), s.bytes) << "offset " << s.offset;
     for (int i = 0; i < 5; i++) {
-        EXPECT_EQ(Ext(Bytes() + 688 + 16 * i), ExtOf(q.BidPrice[i])) << i;
-        EXPECT_EQ(Ext(Bytes() + 768 + 16 * i), ExtOf(q.AskPrice[i])) << i;
-        EXPECT_EQ(Ext(Bytes() + 848 + 16 * i), ExtOf(q.BidVolume[i])) << i;
-        EXPECT_EQ(Ext(Bytes() + 928 + 16 * i), ExtOf(q.AskVolume[i])) << i;
+        EXPECT_EQ(ExtendedAt(Bytes() + 688 + 16 * i), ExtendedOf(q.BidPrice[i])) << i;
+        EXPECT_EQ(ExtendedAt(Bytes() + 768 + 16 * i), ExtendedOf(q.AskPrice[i])) << i;
+        EXPECT_EQ(ExtendedAt(Bytes() + 848 + 16 * i), ExtendedOf(q.BidVolume[i])) << i;
+        EXPECT_EQ(ExtendedAt(Bytes() + 928 + 16 * i), ExtendedOf(q.AskVolume[i])) << i;
     }
     // An ask volume of 2^31 is a positive extended: sign bit clear, exponent 16383 + 31.
     EXPECT_EQ(Bytes()[928 + 9], 0x40);

@@ -8,29 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "extended_bytes.h"
 #include "fake_env.h"
 #include "fake_quote_api.h"
-#include "support/extended.h"
+#include "harness/quote_object.h"
 #include "support/short_string.h"
 #include "veloshell/vs_list.h"
 
 namespace vs {
 namespace {
 
-using testing::FakeInstrument;
-using testing::FakeQuoteApi;
+using testkit::ExtendedAt;
+using testkit::ExtendedOf;
+using testkit::FakeInstrument;
+using testkit::FakeQuoteApi;
 
-std::string Ext(const uint8_t *slot) { return std::string(reinterpret_cast<const char *>(slot), kExtendedSize); }
-std::string ExtOf(double value) {
-    uint8_t bytes[kExtendedSize];
-    DoubleToExtended(value, bytes);
-    return Ext(bytes);
-}
-std::string ExtOf(uint32_t value) {
-    uint8_t bytes[kExtendedSize];
-    UInt32ToExtended(value, bytes);
-    return Ext(bytes);
-}
 
 std::vector<veloapi::BookLevel> Levels(int count, double price0, uint32_t volume0) {
     std::vector<veloapi::BookLevel> levels;
@@ -76,7 +68,7 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(FakeQuoteApi::LiveObjects(), liveAtStart_) << "an object was not released"; }
 
-    testing::FakeClockEnv clock_;
+    testkit::FakeClockEnv clock_;
     ScopedEnv scoped_{&clock_};
     FakeQuoteApi api_;
     QuoteApiFunctions functions_;
@@ -177,8 +169,8 @@ TEST_F(SnapshotTest, MissingLastPriceAndMissingObjects) {
     THostQuote host;
     std::memset(&host, 0, sizeof host);
     FetchHostQuote(ctx_, &host, "000001", 0x102);
-    EXPECT_EQ(Ext(host.Last), ExtOf(0.0));
-    EXPECT_EQ(Ext(host.PrevClose), ExtOf(10.5));
+    EXPECT_EQ(ExtendedAt(host.Last), ExtendedOf(0.0));
+    EXPECT_EQ(ExtendedAt(host.PrevClose), ExtendedOf(10.5));
     EXPECT_TRUE(messages_.empty());
 }
 
@@ -246,15 +238,15 @@ TEST_F(SnapshotTest, HostQuoteFetchNameFlagAndFiveLevels) {
     FetchHostQuote(ctx_, &host, "600000", 0x101);
     EXPECT_EQ(ReadShortString(host.Flag), "0");
     EXPECT_EQ(ReadShortString(host.Name), i.name.substr(0, 8));
-    EXPECT_EQ(Ext(host.Last), ExtOf(10.4));
-    EXPECT_EQ(Ext(host.Volume), ExtOf(4200.0));
-    EXPECT_EQ(Ext(host.UpLimit), ExtOf(11.22));
-    EXPECT_EQ(Ext(host.DownLimit), ExtOf(9.18));
-    EXPECT_EQ(Ext(host.BidVolume[0]), ExtOf(0x80000001u));
+    EXPECT_EQ(ExtendedAt(host.Last), ExtendedOf(10.4));
+    EXPECT_EQ(ExtendedAt(host.Volume), ExtendedOf(4200.0));
+    EXPECT_EQ(ExtendedAt(host.UpLimit), ExtendedOf(11.22));
+    EXPECT_EQ(ExtendedAt(host.DownLimit), ExtendedOf(9.18));
+    EXPECT_EQ(ExtendedAt(host.BidVolume[0]), ExtendedOf(0x80000001u));
     for (int l = 0; l < 5; l++) {
-        EXPECT_EQ(Ext(host.BidPrice[l]), ExtOf(10.0 + l));
-        EXPECT_EQ(Ext(host.AskPrice[l]), ExtOf(20.0 + l));
-        EXPECT_EQ(Ext(host.AskVolume[l]), ExtOf(200u + static_cast<uint32_t>(l)));
+        EXPECT_EQ(ExtendedAt(host.BidPrice[l]), ExtendedOf(10.0 + l));
+        EXPECT_EQ(ExtendedAt(host.AskPrice[l]), ExtendedOf(20.0 + l));
+        EXPECT_EQ(ExtendedAt(host.AskVolume[l]), ExtendedOf(200u + static_cast<uint32_t>(l)));
     }
     EXPECT_EQ(host.Reserved1344[0], 0) << "levels 6 to 10 never reach the host record";
 
@@ -298,9 +290,9 @@ TEST_F(SnapshotTest, BatchSkipsItemsWithoutOrderBookOrQuote) {
     EXPECT_EQ(ReadShortString(first->Code), "600000");
     EXPECT_EQ(ReadShortString(second->Code), "HOST02");
     EXPECT_EQ(ReadShortString(first->Market), "1");
-    EXPECT_EQ(Ext(first->Last), ExtOf(10.4));
-    EXPECT_EQ(Ext(second->Last), ExtOf(0.0));
-    EXPECT_EQ(Ext(first->BidPrice[4]), ExtOf(14.0));
+    EXPECT_EQ(ExtendedAt(first->Last), ExtendedOf(10.4));
+    EXPECT_EQ(ExtendedAt(second->Last), ExtendedOf(0.0));
+    EXPECT_EQ(ExtendedAt(first->BidPrice[4]), ExtendedOf(14.0));
     // No second code copy, name or flag.
     EXPECT_EQ(first->Code2[0], 0);
     EXPECT_EQ(first->Name[0], 0);
@@ -309,45 +301,37 @@ TEST_F(SnapshotTest, BatchSkipsItemsWithoutOrderBookOrQuote) {
 }
 
 // A stock whose order book has no second level: the fetch fails after level 1.
-class BrokenBook : public veloapi::IOrderBook {
+class BrokenBook : public harness::Held<veloapi::IOrderBook> {
 public:
-    int32_t VA_CALL QueryInterface(const void *, void **) override { return -1; }
-    uint32_t VA_CALL AddRef() override { return ++refs; }
-    uint32_t VA_CALL Release() override { return --refs; }
     int32_t VA_CALL LevelCount() override { return 3; }
     const veloapi::BookLevel *VA_CALL Bid(int32_t i) override { return i == 0 ? &level : nullptr; }
     const veloapi::BookLevel *VA_CALL Ask(int32_t i) override { return i == 0 ? &level : nullptr; }
-    int refs = 1;
     veloapi::BookLevel level{8.5, 80};
 };
-class BrokenStock : public veloapi::IStockInfo {
+class BrokenStock : public harness::Held<veloapi::IStockInfo> {
 public:
-    int32_t VA_CALL QueryInterface(const void *, void **) override { return -1; }
-    uint32_t VA_CALL AddRef() override { return ++refs; }
-    uint32_t VA_CALL Release() override { return --refs; }
     veloapi::IMinuteData *VA_CALL MinuteData(veloapi::PushCallback, int32_t) override { return nullptr; }
-    void VA_CALL Slot4() override {}
+    VA_UNUSED_SLOT(4)
     veloapi::ISimpleQuote *VA_CALL SimpleQuote(veloapi::PushCallback, int32_t) override { return nullptr; }
     veloapi::IOrderBook *VA_CALL OrderBook(veloapi::PushCallback, int32_t) override {
-        book.refs++;
+        book.AddRef();
         return &book;
     }
     veloapi::ICodeInfo *VA_CALL CodeInfo(void *) override { return nullptr; }
-    void VA_CALL Slot8() override {}
-    void VA_CALL Slot9() override {}
-    void VA_CALL Slot10() override {}
-    void VA_CALL Slot11() override {}
-    void VA_CALL Slot12() override {}
-    void VA_CALL Slot13() override {}
+    VA_UNUSED_SLOT(8)
+    VA_UNUSED_SLOT(9)
+    VA_UNUSED_SLOT(10)
+    VA_UNUSED_SLOT(11)
+    VA_UNUSED_SLOT(12)
+    VA_UNUSED_SLOT(13)
     veloapi::INeeqLevels *VA_CALL NeeqLevels(veloapi::PushCallback, int32_t) override { return nullptr; }
-    void VA_CALL Slot15() override {}
+    VA_UNUSED_SLOT(15)
     veloapi::INeeqOrders *VA_CALL NeeqOrders(veloapi::PushCallback, int32_t) override { return nullptr; }
-    int refs = 1;
     BrokenBook book;
 };
 BrokenStock gBrokenStock;
 veloapi::IStockInfo *VA_CALL BrokenGetStockInfo(int32_t, const char *) {
-    gBrokenStock.refs++;
+    gBrokenStock.AddRef();
     return &gBrokenStock;
 }
 
@@ -364,8 +348,8 @@ TEST_F(SnapshotTest, FailureIsReportedAndKeepsWhatWasWritten) {
     EXPECT_EQ(block.BidPrice[1], 4.0);
     RefreshQuote(ctx_, &block, "600000", 0x101);
     EXPECT_EQ(messages_.size(), 2u);
-    EXPECT_EQ(gBrokenStock.refs, 1) << "the stock object is released once per fetch";
-    EXPECT_EQ(gBrokenStock.book.refs, 1) << "the order book is released once per fetch";
+    EXPECT_EQ(gBrokenStock.References().Refs(), 1u) << "the stock object is released once per fetch";
+    EXPECT_EQ(gBrokenStock.book.References().Refs(), 1u) << "the order book is released once per fetch";
 }
 
 } // namespace

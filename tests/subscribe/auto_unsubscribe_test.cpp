@@ -7,7 +7,7 @@
 namespace vs {
 namespace {
 
-using testing::SubscriptionTest;
+using testkit::SubscriptionTest;
 
 class AutoUnsubscribeTest : public SubscriptionTest {
 protected:
@@ -101,7 +101,7 @@ TEST_F(AutoUnsubscribeTest, CodeWithoutARealTimeRecordIsDroppedEveryPass) {
     SubscribeEx("9|", "430001|", "700000|", 7, 1, 1);
     EXPECT_EQ(WindowEntries(7), std::vector<std::string>{"9|430001=2"});
     for (int pass = 0; pass < 2; pass++) {
-        testing::RemoveFile(logFile_);
+        testkit::RemoveFile(logFile_);
         Subscibe("1,600000|", 600001, 7, 1, 1);
         EXPECT_TRUE(LogHas("[unSub]触发覆盖订阅逻辑[iExch=267][sRealCode=430001]")) << pass;
     }

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "extended_bytes.h"
 #include "host_window.h"
-#include "support/extended.h"
 #ifndef _WIN32
 #include "veloshell/posix_messages.h"
 #endif
@@ -15,16 +15,12 @@
 namespace vs {
 namespace {
 
-using testing::HostWindow;
-using testing::PostedMessage;
-using testing::SubscriptionTest;
+using testkit::ExtendedAt;
+using testkit::ExtendedOf;
+using testkit::HostWindow;
+using testkit::PostedMessage;
+using testkit::SubscriptionTest;
 
-std::string ExtendedOf(double value) {
-    uint8_t bytes[kExtendedSize];
-    DoubleToExtended(value, bytes);
-    return std::string(reinterpret_cast<char *>(bytes), kExtendedSize);
-}
-std::string ExtendedAt(const uint8_t *field) { return std::string(reinterpret_cast<const char *>(field), kExtendedSize); }
 
 class EndToEndTest : public SubscriptionTest {
 protected:
@@ -61,11 +57,11 @@ TEST_F(EndToEndTest, HostQuotesFollowThePushes) {
     EXPECT_EQ(message.wParam, VS_QUOTE_WPARAM);
     const auto *host = static_cast<const THostQuote *>(ItemOf(message));
     ASSERT_NE(host, nullptr);
-    EXPECT_EQ(testing::ShortStringAt(host, 0), "600000");
-    EXPECT_EQ(testing::ShortStringAt(host->Market, 0), "1");
+    EXPECT_EQ(testkit::ShortStringAt(host, 0), "600000");
+    EXPECT_EQ(testkit::ShortStringAt(host->Market, 0), "1");
     EXPECT_EQ(ExtendedAt(host->Last), ExtendedOf(10.5));
 
-    fake_.Change(0x101, "600000", [](testing::FakeInstrument &i) {
+    fake_.Change(0x101, "600000", [](testkit::FakeInstrument &i) {
         i.quote.last = 10.75;
         i.quote.high = 10.8;
         i.bids = {{10.74, 300}};
@@ -103,7 +99,7 @@ TEST_F(EndToEndTest, RawCopiesAndDetachedWindows) {
 
     // The host detaches one window: only the other is told about the next push.
     EXPECT_EQ(table->UnBookFunc(object_, "2|", "000001|", raw.Handle()), -1);
-    fake_.Change(0x102, "000001", [](testing::FakeInstrument &i) { i.quote.last = 5.75; });
+    fake_.Change(0x102, "000001", [](testkit::FakeInstrument &i) { i.quote.last = 5.75; });
     PushFromApiThread(0x102, "000001", 3);
     ASSERT_TRUE(other.Receive(message));
     EXPECT_FALSE(raw.Receive(message, 50));

@@ -12,7 +12,7 @@
 #include "veloshell/posix_messages.h"
 #endif
 
-namespace vs::testing {
+namespace vs::testkit {
 
 #ifdef _WIN32
 
@@ -94,4 +94,4 @@ void HostWindow::Drain() {
     }
 }
 
-} // namespace vs::testing
+} // namespace vs::testkit

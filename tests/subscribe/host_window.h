@@ -7,7 +7,7 @@
 
 #include "subscription_fixture.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 class HostWindow {
 public:
@@ -26,4 +26,4 @@ private:
     uint32_t handle_ = 0;
 };
 
-} // namespace vs::testing
+} // namespace vs::testkit

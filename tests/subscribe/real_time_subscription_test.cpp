@@ -3,23 +3,19 @@
 
 #include <cstring>
 
+#include "extended_bytes.h"
 #include "market/data_list.h"
 #include "subscribe/record_preparation.h"
 #include "subscription_fixture.h"
-#include "support/extended.h"
 #include "support/log_writer.h"
 
 namespace vs {
 namespace {
 
-using testing::SubscriptionTest;
+using testkit::ExtendedAt;
+using testkit::ExtendedOf;
+using testkit::SubscriptionTest;
 
-std::string ExtendedOf(double value) {
-    uint8_t bytes[kExtendedSize];
-    DoubleToExtended(value, bytes);
-    return std::string(reinterpret_cast<char *>(bytes), kExtendedSize);
-}
-std::string ExtendedAt(const uint8_t *field) { return std::string(reinterpret_cast<const char *>(field), kExtendedSize); }
 
 class RealTimeSubscriptionTest : public SubscriptionTest {
 protected:
@@ -64,7 +60,7 @@ TEST_F(RealTimeSubscriptionTest, NewCodeIsRecordedFetchedNotifiedAndSubscribed) 
     EXPECT_EQ(posted[0].lParam, reinterpret_cast<intptr_t>(record->NotifyList->AsVsList()));
     const auto *host = static_cast<const THostQuote *>(NotificationItem(posted[0].lParam));
     ASSERT_NE(host, nullptr);
-    EXPECT_EQ(testing::ShortStringAt(host, 0), "600000");
+    EXPECT_EQ(testkit::ShortStringAt(host, 0), "600000");
     EXPECT_EQ(ExtendedAt(host->Last), ExtendedOf(10.5));
 
     auto calls = Calls();
@@ -80,7 +76,7 @@ TEST_F(RealTimeSubscriptionTest, NewCodeIsRecordedFetchedNotifiedAndSubscribed) 
 
 TEST_F(RealTimeSubscriptionTest, SubscribingAgainFetchesNotifiesAndSubscribesAgain) {
     Subscibe("1,600000|", 600001, 7, 1);
-    fake_.Change(0x101, "600000", [](testing::FakeInstrument &i) { i.quote.last = 11.5; });
+    fake_.Change(0x101, "600000", [](testkit::FakeInstrument &i) { i.quote.last = 11.5; });
     Subscibe("1,600000|", 600001, 8, 1);
     EXPECT_TRUE(LogHas("代码[1|600000|600001]已订阅"));
     EXPECT_EQ(SubKeys().size(), 1u);

@@ -9,7 +9,7 @@
 namespace vs {
 namespace {
 
-using testing::SubscriptionTest;
+using testkit::SubscriptionTest;
 
 class ResubscriptionTest : public SubscriptionTest {
 protected:
@@ -62,12 +62,12 @@ TEST_F(ResubscriptionTest, SnapshotNeverWritesOverANewerPush) {
     };
     for (const Case &c : cases) {
         Instrument(0x101, "600000", 1.0);
-        fake_.Change(0x101, "600000", [](testing::FakeInstrument &i) {
+        fake_.Change(0x101, "600000", [](testkit::FakeInstrument &i) {
             i.quote.last = 11.0; // what the snapshot carries
             i.bids = {{10.9, 1}};
         });
         fake_.DuringNextStockInfo("600000", [&] {
-            fake_.Change(0x101, "600000", [](testing::FakeInstrument &i) {
+            fake_.Change(0x101, "600000", [](testkit::FakeInstrument &i) {
                 i.quote.last = 12.0;
                 i.bids = {{11.9, 2}};
             });

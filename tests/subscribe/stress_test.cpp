@@ -20,7 +20,7 @@
 namespace vs {
 namespace {
 
-using testing::SubscriptionTest;
+using testkit::SubscriptionTest;
 
 constexpr int kCodes = 1000;
 constexpr int kPushers = 4;
@@ -30,7 +30,7 @@ std::string CodeOf(int index) { return std::to_string(600000 + index); }
 
 // The values of push number seq of a code: every field follows from seq, so a record
 // mixed from two pushes shows.
-void SetValues(testing::FakeInstrument &i, int32_t seq) {
+void SetValues(testkit::FakeInstrument &i, int32_t seq) {
     const double last = 1000.0 + seq;
     i.quote.last = last;
     i.quote.open = last + 0.5;
@@ -49,7 +49,7 @@ class StressTest : public SubscriptionTest {};
 TEST_F(StressTest, PushesSubscriptionsAndReconnectsTogether) {
     Ready({0x101, 0x102, 0x303});
     for (int c = 0; c < kCodes; c++) {
-        testing::FakeInstrument &i = Instrument(0x101, CodeOf(c));
+        testkit::FakeInstrument &i = Instrument(0x101, CodeOf(c));
         SetValues(i, 0);
         fake_.SetInstrument(i);
     }
@@ -77,7 +77,7 @@ TEST_F(StressTest, PushesSubscriptionsAndReconnectsTogether) {
             state = state * 1664525u + 1013904223u;
             const int c = id + kPushers * static_cast<int>((state >> 8) % (kCodes / kPushers));
             const int32_t next = ++seq;
-            fake_.Change(0x101, CodeOf(c), [&](testing::FakeInstrument &i) { SetValues(i, next); });
+            fake_.Change(0x101, CodeOf(c), [&](testkit::FakeInstrument &i) { SetValues(i, next); });
             fake_.Push(0x101, CodeOf(c), (state >> 4) & 1 ? 3 : 5, callback);
             lastSeq[c] = next;
             pushes++;
@@ -87,7 +87,7 @@ TEST_F(StressTest, PushesSubscriptionsAndReconnectsTogether) {
         while (!hostDone.load() || !connectionsDone.load()) std::this_thread::yield();
         for (int c = id; c < kCodes; c += kPushers) {
             const int32_t next = ++seq;
-            fake_.Change(0x101, CodeOf(c), [&](testing::FakeInstrument &i) { SetValues(i, next); });
+            fake_.Change(0x101, CodeOf(c), [&](testkit::FakeInstrument &i) { SetValues(i, next); });
             fake_.Push(0x101, CodeOf(c), 3, callback);
             fake_.Push(0x101, CodeOf(c), 5, callback);
             lastSeq[c] = next;

@@ -8,7 +8,7 @@
 namespace vs {
 namespace {
 
-using testing::SubscriptionTest;
+using testkit::SubscriptionTest;
 
 class SubscibeTest : public SubscriptionTest {
 protected:
@@ -36,7 +36,7 @@ TEST_F(SubscibeTest, FunctionNumberSelectsTheEntryAndItsRequestLine) {
         {0, nullptr, 0},
     };
     for (const Case &c : cases) {
-        testing::RemoveFile(logFile_);
+        testkit::RemoveFile(logFile_);
         fake_.ClearCalls();
         EXPECT_EQ(Subscibe("1,600000", c.function), 0) << c.function;
         if (c.line) {
@@ -120,7 +120,7 @@ TEST_F(SubscibeTest, AutomaticUnsubscriptionRunsOnlyForAWindowInModeOne) {
         {8, 1, 123456, true}, // whatever the function number
     };
     for (const Case &c : cases) {
-        testing::RemoveFile(logFile_);
+        testkit::RemoveFile(logFile_);
         Subscibe("1,600000|", c.function, c.window, c.mode);
         const std::string line = "[subscibe]触发自动退订逻辑[pSud=1,600000|][iFunc=" + std::to_string(c.function) + "]";
         EXPECT_EQ(LogHas(line), c.runs) << c.window << "/" << int(c.mode);

@@ -11,7 +11,7 @@
 #include "subscribe/record_preparation.h"
 #include "support/log_writer.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 bool RecordingEnv::PostWindowMessage(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) {
     postCount++;
@@ -176,4 +176,4 @@ std::string ShortStringAt(const void *record, size_t offset) {
     return std::string(reinterpret_cast<const char *>(bytes + 1), bytes[0]);
 }
 
-} // namespace vs::testing
+} // namespace vs::testkit

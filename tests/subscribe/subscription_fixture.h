@@ -18,7 +18,7 @@
 #include "fake_quote_api.h"
 #include "provider_fixture.h"
 
-namespace vs::testing {
+namespace vs::testkit {
 
 struct PostedMessage {
     uint32_t window;
@@ -113,4 +113,4 @@ protected:
 // The bytes of a TQuoteRecord or THostQuote item as the host reads them.
 std::string ShortStringAt(const void *record, size_t offset);
 
-} // namespace vs::testing
+} // namespace vs::testkit

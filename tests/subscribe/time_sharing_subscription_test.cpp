@@ -12,7 +12,7 @@
 namespace vs {
 namespace {
 
-using testing::SubscriptionTest;
+using testkit::SubscriptionTest;
 
 class TimeSharingSubscriptionTest : public SubscriptionTest {
 protected:
@@ -24,17 +24,17 @@ protected:
     }
     // n minutes for a code: price 10 + i / 100 (0 where priceless), average price 10, volume 100 * (i + 1).
     void Minutes(int32_t type, const std::string &code, int32_t n, int32_t priceless = -1) {
-        fake_.Change(type, code, [&](testing::FakeInstrument &instrument) {
+        fake_.Change(type, code, [&](testkit::FakeInstrument &instrument) {
             instrument.minutes.clear();
             for (int32_t i = 0; i < n; i++)
                 instrument.minutes.push_back({i == priceless ? 0.0 : 10 + i / 100.0, 10.0, 100 * (i + 1)});
         });
     }
-    std::vector<testing::MinuteValues> Line(const std::string &key) {
+    std::vector<testkit::MinuteValues> Line(const std::string &key) {
         TDataIndex *record = Real(key);
         if (!record) return {};
         std::lock_guard<std::mutex> lock(record->Lock);
-        return testing::MinutesOf(record->MinuteList->AsVsList());
+        return testkit::MinutesOf(record->MinuteList->AsVsList());
     }
     // Gives a record's line n points of price 1 (as pushes would have).
     void Prefill(const std::string &key, int32_t n) {
@@ -59,7 +59,7 @@ TEST_F(TimeSharingSubscriptionTest, HistoryIsLoadedFromTheMinutesTheLineLacks) {
         Prefill("1|600000", c.have);
         ASSERT_EQ(Subscibe("1,600000|", 600002, 7, 1), 0);
 
-        std::vector<testing::MinuteValues> line = Line("1|600000");
+        std::vector<testkit::MinuteValues> line = Line("1|600000");
         ASSERT_EQ(line.size(), static_cast<size_t>(std::max(c.have, c.available))) << c.have << "/" << c.available;
         for (int32_t i = 0; i < static_cast<int32_t>(line.size()); i++) {
             if (i < c.have) {
@@ -83,9 +83,9 @@ TEST_F(TimeSharingSubscriptionTest, PricelessMinuteTakesThePreviousClose) {
     for (const Case &c : cases) {
         Rebuild();
         Minutes(0x101, "600000", 4, 2);
-        fake_.Change(0x101, "600000", [&](testing::FakeInstrument &i) { i.hasQuote = c.hasQuote; });
+        fake_.Change(0x101, "600000", [&](testkit::FakeInstrument &i) { i.hasQuote = c.hasQuote; });
         ASSERT_EQ(Subscibe("1,600000|", 600002), 0);
-        std::vector<testing::MinuteValues> line = Line("1|600000");
+        std::vector<testkit::MinuteValues> line = Line("1|600000");
         ASSERT_EQ(line.size(), 4u);
         EXPECT_EQ(line[2].Price, c.price) << "with a quote object: its previous close";
         EXPECT_EQ(line[3].Price, 10.03);
@@ -122,7 +122,7 @@ TEST_F(TimeSharingSubscriptionTest, KeysWindowsAndTheQuoteApiSubscription) {
     EXPECT_EQ(calls[1].marketType, 0x102);
 
     // The time-sharing window gets no quote notifications; the speed windows do.
-    fake_.Change(0x101, "600000", [](testing::FakeInstrument &i) { i.quote.last = 10.6; });
+    fake_.Change(0x101, "600000", [](testkit::FakeInstrument &i) { i.quote.last = 10.6; });
     fake_.Push(0x101, "600000", 3);
     std::vector<uint32_t> told;
     for (const auto &m : env_->Posted()) told.push_back(m.window);
@@ -151,7 +151,7 @@ TEST_F(TimeSharingSubscriptionTest, FailedHistoryIsReportedAndTheCodeStillSubscr
     for (const Case &c : cases) {
         Rebuild();
         Minutes(0x101, "600000", 5);
-        fake_.Change(0x101, "600000", [](testing::FakeInstrument &i) { i.minutesMissingFrom = 2; });
+        fake_.Change(0x101, "600000", [](testkit::FakeInstrument &i) { i.minutesMissingFrom = 2; });
         sink_.Clear();
         fake_.ClearCalls();
         EXPECT_EQ(Subscibe(c.list, c.function, 7, 1), 0);
@@ -171,7 +171,7 @@ TEST_F(TimeSharingSubscriptionTest, FailedHistoryIsReportedAndTheCodeStillSubscr
 
 TEST_F(TimeSharingSubscriptionTest, PushesComputeTheRiseFallSpeedOverTheWindow) {
     // Ten minutes, point 5 (the base for a 300-second window) at 12.00.
-    fake_.Change(0x101, "600000", [](testing::FakeInstrument &i) {
+    fake_.Change(0x101, "600000", [](testkit::FakeInstrument &i) {
         i.minutes.assign(10, {11.0, 11.0, 100});
         i.minutes[5].price = 12.0;
         i.quote.last = 12.34;

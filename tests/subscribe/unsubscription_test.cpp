@@ -7,7 +7,7 @@
 namespace vs {
 namespace {
 
-using testing::SubscriptionTest;
+using testkit::SubscriptionTest;
 
 class UnsubscriptionTest : public SubscriptionTest {
 protected:

@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(LogWriterTest, LineShapeIsTimeKeyPidTextCrLf) {
-    testing::FakeClockEnv fake;
+    testkit::FakeClockEnv fake;
     ScopedEnv scope(&fake);
     fake.SetNow(2026, 12, 22, 9, 15, 0);
     WriteLog(path_, "读取ini配置文件,生成xml文件", kLogEvent);

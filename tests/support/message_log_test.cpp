@@ -28,17 +28,17 @@ protected:
         table_[VS_MSG_SINK_SLOT] = reinterpret_cast<const void *>(&Receive);
         sink_.table = table_;
         path_ = env().ExecutableFolder() + "message_log_test.log";
-        testing::RemoveFile(path_);
+        testkit::RemoveFile(path_);
         fake_.SetNow(2026, 12, 22, 9, 5, 7, 42);
     }
     void TearDown() override {
-        testing::RemoveFile(path_);
+        testkit::RemoveFile(path_);
         gLogLevel = 0;
     }
     const void *table_[16];
     HostSink sink_;
     std::string path_;
-    testing::FakeClockEnv fake_;
+    testkit::FakeClockEnv fake_;
 };
 
 TEST_F(MessageLogTest, HandsTheTextToTheReceiverShowsItAndLogsItAtLevelFive) {
@@ -48,17 +48,17 @@ TEST_F(MessageLogTest, HandsTheTextToTheReceiverShowsItAndLogsItAtLevelFive) {
     ASSERT_EQ(sink_.texts.size(), 1u);
     EXPECT_EQ(sink_.texts[0], "服务器连接超时....");
     EXPECT_EQ(fake_.Dialogs(), std::vector<std::string>{"服务器连接超时...."});
-    EXPECT_EQ(testing::LogTexts(path_), std::vector<std::string>{"消息记录:09:05:07:042消息信息:服务器连接超时...."});
+    EXPECT_EQ(testkit::LogTexts(path_), std::vector<std::string>{"消息记录:09:05:07:042消息信息:服务器连接超时...."});
 }
 
 TEST_F(MessageLogTest, WithoutReceiverOrDialogOnlyTheLineRemainsAndTheDefaultThresholdDropsIt) {
     ScopedEnv scope(&fake_);
     ShowMessageLog(nullptr, false, path_, "x");
     EXPECT_TRUE(fake_.Dialogs().empty());
-    EXPECT_EQ(testing::ReadFileBytes(path_), ""); // level 5 is above the default threshold
+    EXPECT_EQ(testkit::ReadFileBytes(path_), ""); // level 5 is above the default threshold
     gLogLevel = 5;
     ShowMessageLog(nullptr, false, path_, "");
-    EXPECT_EQ(testing::LogTexts(path_), std::vector<std::string>{"消息记录:09:05:07:042消息信息:"});
+    EXPECT_EQ(testkit::LogTexts(path_), std::vector<std::string>{"消息记录:09:05:07:042消息信息:"});
 }
 
 } // namespace

@@ -8,7 +8,7 @@ namespace vs {
 namespace {
 
 TEST(TimeKeysTest, KeysFromTheEnvironmentClock) {
-    testing::FakeClockEnv fake;
+    testkit::FakeClockEnv fake;
     ScopedEnv scope(&fake);
     fake.SetNow(2026, 3, 5, 9, 15, 0);
     EXPECT_EQ(NowTimeInt(), 91500); // five digits before 10:00

@@ -1,0 +1,2 @@
+# The stand-in is loaded at run time from the bin folder, never linked.
+add_dependencies(${target} veloapi)
