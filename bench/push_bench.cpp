@@ -142,6 +142,10 @@ void RunPushes(benchmark::State &state) {
 
 void BM_DealSIMPLEQUOTE_Mode1(benchmark::State &state) { RunPushes<&vs::DealSIMPLEQUOTE>(state); }
 BENCHMARK(BM_DealSIMPLEQUOTE_Mode1)->Arg(kCodes)->Arg(1);
+// Fixed iteration counts for bench/push_instructions.sh: the difference of the two runs'
+// instruction counts is the cost of 100,000 cached pushes, without the warm-up.
+BENCHMARK(BM_DealSIMPLEQUOTE_Mode1)->Arg(1)->Iterations(1000);
+BENCHMARK(BM_DealSIMPLEQUOTE_Mode1)->Arg(1)->Iterations(101000);
 
 void BM_DealBIDOFF_Mode1(benchmark::State &state) { RunPushes<&vs::DealBIDOFF>(state); }
 BENCHMARK(BM_DealBIDOFF_Mode1)->Arg(kCodes)->Arg(1);

@@ -81,8 +81,10 @@ int main(int argc, char **argv) {
     while (n > 0 && path[n - 1] != '\\') n--;
     strcpy(path + n, "veloshell.dll");
     HMODULE module = LoadLibraryA(path);
-    VsGetInstanceFn getInstance = module ? (VsGetInstanceFn)GetProcAddress(module, "getvelohqInstance") : NULL;
-    VsFinalizeFn finalize = module ? (VsFinalizeFn)GetProcAddress(module, "finalize") : NULL;
+    /* Through void (*)(void): FARPROC has no parameters, the exports do. */
+    VsGetInstanceFn getInstance =
+        module ? (VsGetInstanceFn)(void (*)(void))GetProcAddress(module, "getvelohqInstance") : NULL;
+    VsFinalizeFn finalize = module ? (VsFinalizeFn)(void (*)(void))GetProcAddress(module, "finalize") : NULL;
     WNDCLASSA wc = {0};
     wc.lpfnWndProc = WindowProc;
     wc.lpszClassName = "minimal_host";

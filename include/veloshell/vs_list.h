@@ -11,17 +11,28 @@
 
 #include "veloshell/host_abi.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+#ifdef _WIN32
+/* The three kernel32 heap functions, declared as <windows.h> declares them (HANDLE, DWORD,
+   SIZE_T and BOOL spelled out), so including this header does not pull in <windows.h>;
+   a file that includes both sees the same declarations twice, which C and C++ allow. */
+#ifdef _WIN64
+typedef unsigned long long vs_win_size_t;
+#else
+typedef unsigned long vs_win_size_t;
+#endif
+__declspec(dllimport) void *__stdcall GetProcessHeap(void);
+__declspec(dllimport) void *__stdcall HeapAlloc(void *heap, unsigned long flags, vs_win_size_t bytes);
+__declspec(dllimport) int __stdcall HeapFree(void *heap, unsigned long flags, void *block);
+#define VS_HEAP_ZERO_MEMORY 0x00000008ul /* HEAP_ZERO_MEMORY */
+#endif
+
 static inline void *vs_shared_alloc(size_t n) {
 #ifdef _WIN32
-    return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, n ? n : 1);
+    return HeapAlloc(GetProcessHeap(), VS_HEAP_ZERO_MEMORY, n ? n : 1);
 #else
     return calloc(1, n ? n : 1);
 #endif

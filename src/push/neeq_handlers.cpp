@@ -5,6 +5,7 @@
 
 #include "push/notify.h"
 #include "push/push_common.h"
+#include "store/level_writers.h"
 #include "store/snapshot.h"
 #include "support/gbk_text.h"
 #include "support/log_writer.h"
@@ -36,24 +37,23 @@ void ThrowIfFailed(const char *error) {
 } // namespace
 
 void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<ISimpleQuote> quote(message->SimpleQuote(nullptr, kAllData));
-    if (!info || !quote) return;
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const PushSubject<ISimpleQuote> push(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
+    if (!push) return;
+    const std::string &hostCode = push.hostCode;
     LogData(ctx, "处理股转做市基本报价!代码：" + hostCode);
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
     // In the order the update uses them.
     SimpleQuoteValues q;
-    q.last = quote->Last();
-    q.open = quote->Open();
-    q.high = quote->High();
-    q.low = quote->Low();
-    q.volume = quote->Volume();
-    q.prevClose = quote->PrevClose();
-    q.amount = quote->Amount();
-    q.upper = quote->UpperLimit();
-    q.lower = quote->LowerLimit();
+    q.last = push.data->Last();
+    q.open = push.data->Open();
+    q.high = push.data->High();
+    q.low = push.data->Low();
+    q.volume = push.data->Volume();
+    q.prevClose = push.data->PrevClose();
+    q.amount = push.data->Amount();
+    q.upper = push.data->UpperLimit();
+    q.lower = push.data->LowerLimit();
     DeferredLog log(kLogData);
     PendingNotice notice;
     {
@@ -77,17 +77,16 @@ void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
 }
 
 void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<INeeqLevels> levels(message->NeeqLevels(nullptr, kAllData));
-    if (!info || !levels) return;
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const PushSubject<INeeqLevels> push(ctx, message, [&] { return message->NeeqLevels(nullptr, kAllData); });
+    if (!push) return;
+    const std::string &hostCode = push.hostCode;
     // The time stamp only feeds the level-5 line; it is asked at every level all the same,
     // so the quote API sees one sequence whatever the threshold.
-    const int32_t stamp = levels->TimeStamp();
+    const int32_t stamp = push.data->TimeStamp();
     if (LogEnabled(kLogData)) LogData(ctx, "处理股转做市投资者档位行情!代码：" + hostCode + "  时间戳：" + std::to_string(stamp));
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
-    const BookLevels read = ReadNEEQZSLevel(LogFileOf(ctx), levels.get());
+    const BookLevels read = ReadNEEQZSLevel(LogFileOf(ctx), push.data.get());
     DeferredLog log(kLogData);
     PendingNotice notice;
     {
@@ -103,15 +102,14 @@ void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
 }
 
 void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<INeeqOrders> orders(message->NeeqOrders(nullptr, kAllData));
-    if (!info || !orders) return;
-    const std::string hostCode = HostCodeOf(ctx, info.get());
-    const int32_t stamp = orders->TimeStamp(); // asked at every level, as above
+    const PushSubject<INeeqOrders> push(ctx, message, [&] { return message->NeeqOrders(nullptr, kAllData); });
+    if (!push) return;
+    const std::string &hostCode = push.hostCode;
+    const int32_t stamp = push.data->TimeStamp(); // asked at every level, as above
     if (LogEnabled(kLogData)) LogData(ctx, "处理股转做市做市商申报行情!代码：" + hostCode + "  时间戳:" + std::to_string(stamp));
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
-    const MakerOrders read = ReadNEEQZSOrder(LogFileOf(ctx), orders.get());
+    const MakerOrders read = ReadNEEQZSOrder(LogFileOf(ctx), push.data.get());
     DeferredLog log(kLogData);
     PendingNotice notice;
     {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "api/api_ref.h"
 #include "push/push_context.h"
 #include "store/data_index.h"
 #include "api/quote_api.h"
@@ -22,6 +23,23 @@ void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool wi
 
 // The host code of a push: ApiToHostCode of the code information's API code.
 std::string HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info);
+
+// What a push handler opens with: the message's code information, then its one data
+// object (take returns it, a new reference or null), each held and released once, and
+// the push's host code when both are there. The members are built in this order, so the
+// quote API sees CodeInfo first.
+template <class T>
+struct PushSubject {
+    template <class Take>
+    PushSubject(const PushContext &ctx, veloapi::IPushMessage *message, Take take)
+        : info(message->CodeInfo(nullptr)), data(take()),
+          hostCode(info && data ? HostCodeOf(ctx, info.get()) : std::string()) {}
+    explicit operator bool() const { return info && data; }
+
+    ApiRef<veloapi::ICodeInfo> info;
+    ApiRef<T> data;
+    std::string hostCode;
+};
 
 // The FRealList or FNeeqList record of a market and host code, or null.
 TDataIndex *FindRealRecord(const PushContext &ctx, char market, const std::string &hostCode);

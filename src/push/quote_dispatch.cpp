@@ -5,6 +5,7 @@
 #include "push/neeq_handlers.h"
 #include "push/realtime_handlers.h"
 #include "push/stock_connect_handlers.h"
+#include "store/level_writers.h"
 #include "store/snapshot.h"
 #include "support/log_writer.h"
 #include "veloshell/host_markets.h"

@@ -7,6 +7,7 @@
 #include "market/session_clock.h"
 #include "push/notify.h"
 #include "push/push_common.h"
+#include "store/level_writers.h"
 #include "store/snapshot.h"
 #include "support/gbk_text.h"
 #include "support/log_writer.h"
@@ -53,11 +54,10 @@ struct QuotaValues {
 
 void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t now = NowTimeInt();
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<ISimpleQuote> quote(message->SimpleQuote(nullptr, kAllData));
-    if (!info || !quote) return;
+    const PushSubject<ISimpleQuote> push(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
+    if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const std::string &hostCode = push.hostCode;
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
@@ -70,25 +70,25 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
         std::lock_guard<std::mutex> lock(record->Lock);
         nameMissing = record->Name[0] == 0;
     }
-    const char *name = nameMissing ? info->Name() : nullptr;
-    const char status = info->Status();
+    const char *name = nameMissing ? push.info->Name() : nullptr;
+    const char status = push.info->Status();
     SimpleQuoteValues q;
-    q.last = quote->Last();
-    q.prevClose = quote->PrevClose();
-    q.open = quote->Open();
-    q.high = quote->High();
-    q.low = quote->Low();
-    q.volume = quote->Volume();
-    q.amount = quote->Amount();
-    q.value25 = quote->Value25();
-    q.value32 = quote->Value32();
-    q.value33 = quote->Value33();
-    q.optionValue = quote->OptionValue();
-    q.optionInt = quote->OptionInt();
-    if (const char *text = quote->OptionText())
+    q.last = push.data->Last();
+    q.prevClose = push.data->PrevClose();
+    q.open = push.data->Open();
+    q.high = push.data->High();
+    q.low = push.data->Low();
+    q.volume = push.data->Volume();
+    q.amount = push.data->Amount();
+    q.value25 = push.data->Value25();
+    q.value32 = push.data->Value32();
+    q.value33 = push.data->Value33();
+    q.optionValue = push.data->OptionValue();
+    q.optionInt = push.data->OptionInt();
+    if (const char *text = push.data->OptionText())
         for (size_t i = 0; i + 1 < sizeof q.optionText && text[i]; i++) q.optionText[i] = text[i];
-    q.upper = quote->UpperLimit();
-    q.lower = quote->LowerLimit();
+    q.upper = push.data->UpperLimit();
+    q.lower = push.data->LowerLimit();
     const bool useUhq = ctx.settings && ctx.settings->UseUHQ.load(std::memory_order_relaxed);
     bool haveQuota = false;
     QuotaValues quota;
@@ -102,9 +102,9 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
         }
     }
     if (!(market == 'J' && !useUhq && !haveQuota)) { // without a quota the push ends after the prices
-        if (IsFuturesMarket(market)) q.futuresValue = quote->FuturesValue();
-        q.minuteIndex = quote->MinuteIndex();
-        q.secondPart = quote->SecondPart();
+        if (IsFuturesMarket(market)) q.futuresValue = push.data->FuturesValue();
+        q.minuteIndex = push.data->MinuteIndex();
+        q.secondPart = push.data->SecondPart();
     }
 
     DeferredLog log(kLogData);
@@ -182,19 +182,18 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
 
 void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t now = NowTimeInt();
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<IOrderBook> book(message->OrderBook(nullptr, kAllData));
-    if (!info || !book) return;
+    const PushSubject<IOrderBook> push(ctx, message, [&] { return message->OrderBook(nullptr, kAllData); });
+    if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const std::string &hostCode = push.hostCode;
     const std::string &logFile = LogFileOf(ctx);
     if (LogEnabled(kLogData)) WriteLog(logFile, "处理买卖档主推!代码：" + hostCode, kLogData);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
-    const char status = info->Status();
+    const char status = push.info->Status();
     if (LogEnabled(kLogData)) WriteLog(logFile, "DealBIDOFF收到主推行情, 处理档位!", kLogData);
-    const BookLevels levels = ReadRealBidOffer(logFile, book.get());
+    const BookLevels levels = ReadRealBidOffer(logFile, push.data.get());
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
@@ -210,16 +209,15 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
 
 void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t now = NowTimeInt();
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<ISimpleQuote> quote(message->SimpleQuote(nullptr, kAllData));
-    if (!info || !quote) return;
+    const PushSubject<ISimpleQuote> push(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
+    if (!push) return;
     RecordReceiveTime(ctx, market, now, false);
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const std::string &hostCode = push.hostCode;
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
     // This push's own minute index: a push for another code cannot change it halfway.
-    const int32_t minute = quote->MinuteIndex();
+    const int32_t minute = push.data->MinuteIndex();
     if (ctx.minuteIndex) ctx.minuteIndex->store(minute, std::memory_order_relaxed);
     if (minute < 0 || minute > kLastMinuteOfDay) return;
     // A minute line starts only with the first minutes of the day (or the history loaded
@@ -230,12 +228,12 @@ void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
     }
     // In the order the update uses them: the header's status, then the point's values
     // (the previous close only for a missing last price).
-    const char status = info->Status();
+    const char status = push.info->Status();
     MinutePoint current;
-    current.Price = quote->Last();
-    if (current.Price < kMissingPrice) current.Price = quote->PrevClose();
-    current.Amount = quote->Amount();
-    current.Volume = static_cast<double>(quote->Volume());
+    current.Price = push.data->Last();
+    if (current.Price < kMissingPrice) current.Price = push.data->PrevClose();
+    current.Amount = push.data->Amount();
+    current.Volume = static_cast<double>(push.data->Volume());
     const std::string marketText(1, market);
 
     std::lock_guard<std::mutex> lock(record->Lock);

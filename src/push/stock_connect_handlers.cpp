@@ -4,6 +4,7 @@
 
 #include "push/notify.h"
 #include "push/push_common.h"
+#include "store/level_writers.h"
 #include "store/snapshot.h"
 #include "support/log_writer.h"
 #include "support/pascal_text.h"
@@ -74,18 +75,17 @@ int32_t ShiftWindowEnd(int32_t now, int32_t start, int32_t end) {
 
 void DealHKTVCM(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t now = NowTimeInt();
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<IVcm> vcm(message->Vcm(nullptr));
-    if (!info || !vcm) return;
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const PushSubject<IVcm> push(ctx, message, [&] { return message->Vcm(nullptr); });
+    if (!push) return;
+    const std::string &hostCode = push.hostCode;
     LogData(ctx, "处理沪港通VCM行情!代码：" + hostCode);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
-    const double upper = vcm->Upper();
-    const double lower = vcm->Lower();
+    const double upper = push.data->Upper();
+    const double lower = push.data->Lower();
     // The window's start before its end (one expression would leave the order open).
-    const int32_t windowStart = vcm->StartTime();
-    const int32_t windowEnd = vcm->EndTime();
+    const int32_t windowStart = push.data->StartTime();
+    const int32_t windowEnd = push.data->EndTime();
     const int32_t end = ShiftWindowEnd(now, windowStart, windowEnd);
     TPriceInfoExtra shown;
     UpdateThenLog(
@@ -114,15 +114,14 @@ void DealHKTVCM(PushContext &ctx, char market, IPushMessage *message) {
 }
 
 void DealHKTCAS(PushContext &ctx, char market, IPushMessage *message) {
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<ICas> cas(message->Cas(nullptr));
-    if (!info || !cas) return;
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const PushSubject<ICas> push(ctx, message, [&] { return message->Cas(nullptr); });
+    if (!push) return;
+    const std::string &hostCode = push.hostCode;
     LogData(ctx, "处理沪港通CAS行情!代码：" + hostCode);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
-    const double upper = cas->Upper();
-    const double lower = cas->Lower();
+    const double upper = push.data->Upper();
+    const double lower = push.data->Lower();
     UpdateThenLog(
         ctx,
         [&] {
@@ -138,14 +137,13 @@ void DealHKTCAS(PushContext &ctx, char market, IPushMessage *message) {
 }
 
 void DealSGTQUOTA(PushContext &ctx, char market, IPushMessage *message) {
-    ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-    ApiRef<ISgtStatus> status(message->SgtStatus(nullptr));
-    if (!info || !status) return;
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const PushSubject<ISgtStatus> push(ctx, message, [&] { return message->SgtStatus(nullptr); });
+    if (!push) return;
+    const std::string &hostCode = push.hostCode;
     LogData(ctx, "处理深港通额度和状态行情!代码：" + hostCode);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
-    const int64_t flags = status->SpecialFlags();
+    const int64_t flags = push.data->SpecialFlags();
     TPriceInfoExtra shown;
     UpdateThenLog(
         ctx,

@@ -9,6 +9,7 @@
 
 #include "api/quote_api_binding.h"
 #include "market/market_index.h"
+#include "store/host_quote_fetch.h"
 #include "store/snapshot.h"
 #include "veloshell/vs_list.h"
 

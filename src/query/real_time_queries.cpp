@@ -15,6 +15,7 @@
 #include "query/query_service.h"
 #include "query/short_forms.h"
 #include "store/host_quote.h"
+#include "store/host_quote_fetch.h"
 #include "store/snapshot.h"
 #include "subscribe/code_list.h"
 #include "support/extended.h"

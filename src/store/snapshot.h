@@ -1,7 +1,5 @@
 // Snapshot fetches: the current data of one code asked from the quote API and written into
-// a store block or a host record, the conversion of a batch result into host records, and
-// the three level writers that copy order books and NEEQ market-making levels out of the
-// quote API's objects (the push handlers use them too).
+// a store block (host records: host_quote_fetch.h; level writers: level_writers.h).
 //
 // Every object the quote API returns is held by an ApiRef and released exactly once; an
 // absent object skips its step. No lock is held while the quote API is called: a fetch
@@ -14,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "api/api_ref.h"
 #include "api/quote_api_binding.h"
 #include "market/market_index.h"
 #include "store/data_index.h"
@@ -21,38 +20,6 @@
 #include "veloshell/records.h"
 
 namespace vs {
-
-// Holds one reference of a quote API object and releases it once.
-template <class T>
-class ApiRef {
-public:
-    ApiRef() = default;
-    explicit ApiRef(T *object) : object_(object) {}
-    ~ApiRef() { reset(); }
-    ApiRef(ApiRef &&other) noexcept : object_(other.object_) { other.object_ = nullptr; }
-    ApiRef &operator=(ApiRef &&other) noexcept {
-        if (this != &other) {
-            reset();
-            object_ = other.object_;
-            other.object_ = nullptr;
-        }
-        return *this;
-    }
-    ApiRef(const ApiRef &) = delete;
-    ApiRef &operator=(const ApiRef &) = delete;
-
-    T *get() const { return object_; }
-    T *operator->() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-    void reset(T *object = nullptr) {
-        T *old = object_;
-        object_ = object;
-        if (old) old->Release();
-    }
-
-private:
-    T *object_ = nullptr;
-};
 
 // What a fetch needs from the provider.
 struct SnapshotContext {
@@ -112,55 +79,5 @@ void SnapshotNeeqQuote(const SnapshotContext &ctx, TNeeqQuoteRecord *block, cons
 // also gets the futures value (448).
 void RefreshQuote(const SnapshotContext &ctx, TQuoteRecord *block, const std::string &apiCode,
                   int32_t apiMarketType, std::mutex *guard = nullptr);
-// Straight into a THostQuote that the caller zero-filled and gave its code and market: the
-// flag "0", the name (8 bytes, cut at a GBK boundary), prices as received (no fallback of
-// the last price), the limit prices and levels 1 to 5.
-void FetchHostQuote(const SnapshotContext &ctx, THostQuote *target, const std::string &apiCode,
-                    int32_t apiMarketType);
-// Appends one new THostQuote (shared allocator; the list's owner frees it) per batch item
-// that has an order book and a simple quote, in item order; market code and host code
-// (ApiToHostCode, at most 255 characters), levels 1 to 5 and prices. A failure inside one
-// step of an item ends that step only.
-void BatchToHostQuotes(const SnapshotContext &ctx, VsList *target, veloapi::IBatchRequest *batch, char hostMarket);
-
-// ---- Level writers ----
-// Each is a read of the object (which writes the object's log lines into logFile) and an
-// apply that only writes the block, so a caller can hold the block's lock for the apply
-// alone. UpdateX is the two in a row; it throws std::runtime_error when the object gave
-// no level for an index below its count, after applying the levels read before it.
-
-struct BookLevels {
-    bool present = false;
-    int32_t count = 0; // levels the object reported
-    int32_t read = 0;  // levels read (at most 10)
-    const char *error = nullptr; // set when the object gave no level for an index below its count
-    veloapi::BookLevel bid[VS_BOOK_LEVELS] = {};
-    veloapi::BookLevel ask[VS_BOOK_LEVELS] = {};
-};
-
-// Order book: levels from the read count on keep their earlier values; level 1 of a
-// futures block is also copied to 376..400.
-BookLevels ReadRealBidOffer(const std::string &logFile, veloapi::IOrderBook *book);
-void ApplyRealBidOffer(TQuoteRecord *block, const BookLevels &levels);
-void UpdateRealBidOffer(const std::string &logFile, TQuoteRecord *block, veloapi::IOrderBook *book);
-
-// NEEQ investor levels: levels from the read count on keep their earlier values.
-BookLevels ReadNEEQZSLevel(const std::string &logFile, veloapi::INeeqLevels *levels);
-void ApplyNEEQZSLevel(TNeeqQuoteRecord *block, const BookLevels &levels);
-void UpdateNEEQZSLevel(const std::string &logFile, TNeeqQuoteRecord *block, veloapi::INeeqLevels *levels);
-
-// NEEQ market-maker orders: unlike the other two, orders the object no longer has are
-// cleared.
-struct MakerOrders {
-    bool present = false;
-    int32_t bidCount = 0, askCount = 0; // as reported
-    int32_t bidRead = 0, askRead = 0;   // read (at most 10 each)
-    const char *error = nullptr;
-    veloapi::BookLevel bid[VS_BOOK_LEVELS] = {};
-    veloapi::BookLevel ask[VS_BOOK_LEVELS] = {};
-};
-MakerOrders ReadNEEQZSOrder(const std::string &logFile, veloapi::INeeqOrders *orders);
-void ApplyNEEQZSOrder(TNeeqQuoteRecord *block, const MakerOrders &orders);
-void UpdateNEEQZSOrder(const std::string &logFile, TNeeqQuoteRecord *block, veloapi::INeeqOrders *orders);
 
 } // namespace vs

@@ -128,8 +128,12 @@ void BoundaryTest::RunRows(const std::vector<BoundaryRow> &rows) {
         }
         const std::vector<std::string> texts = sink_.Texts();
         EXPECT_EQ(texts.size(), row.messages) << (texts.empty() ? std::string() : "first: " + texts[0]);
-        if (row.messages > 0 && !texts.empty()) EXPECT_EQ(texts[0].rfind(row.messagePrefix, 0), 0u) << texts[0];
-        if (row.blocks >= 0) EXPECT_EQ(parts.BlocksAppended(), row.blocks);
+        if (row.messages > 0 && !texts.empty()) {
+            EXPECT_EQ(texts[0].rfind(row.messagePrefix, 0), 0u) << texts[0];
+        }
+        if (row.blocks >= 0) {
+            EXPECT_EQ(parts.BlocksAppended(), row.blocks);
+        }
         for (const std::string &failure : parts.Check()) ADD_FAILURE() << failure;
         if (QuietOperation(row.slot)) {
             const std::string log = ReadFile(LogPath());

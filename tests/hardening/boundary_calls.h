@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_fixture.h"
@@ -54,6 +55,13 @@ struct BoundaryRow {
     std::string messagePrefix;     // the first text starts with it (when messages > 0)
     int32_t blocks = -1;           // blocks appended to the host list; -1 unchecked
     ResultKind kind = kInt;
+
+    // Rows name the leading fields and leave the checks they do not make at their defaults.
+    BoundaryRow(std::string name, int slot, std::function<std::vector<uintptr_t>(CallParts &)> args,
+                int32_t result, size_t messages = 0, std::string messagePrefix = {}, int32_t blocks = -1,
+                ResultKind kind = kInt)
+        : name(std::move(name)), slot(slot), args(std::move(args)), result(result), messages(messages),
+          messagePrefix(std::move(messagePrefix)), blocks(blocks), kind(kind) {}
 };
 
 class BoundaryTest : public HostTest {

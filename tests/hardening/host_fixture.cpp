@@ -181,7 +181,9 @@ uint64_t HostTest::ResidentBytes() {
     } counters = {};
     counters.cb = sizeof counters;
     using Fn = BOOL(WINAPI *)(HANDLE, void *, DWORD);
-    static Fn get = reinterpret_cast<Fn>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "K32GetProcessMemoryInfo"));
+    // Through void (*)(): FARPROC has no parameters, the function has.
+    static Fn get = reinterpret_cast<Fn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "K32GetProcessMemoryInfo")));
     if (!get || !get(GetCurrentProcess(), &counters, sizeof counters)) return 0;
     return counters.workingSet;
 #else

@@ -272,14 +272,20 @@ TEST_F(ProductTest, HostThatStopsPumpingGetsEveryCodesLatestValuesWhenItPumpsAga
         EXPECT_DOUBLE_EQ(view.volume, truth.volume) << c.code;
         // Where posts were refused or held back, the notice after the last push is the
         // tick's repost; otherwise (a stall too short for either) it is the push's own.
-        if (failed > 0) EXPECT_GE(reader.after[c.code], 1) << c.code << ": no notice after the backlog";
+        if (failed > 0) {
+            EXPECT_GE(reader.after[c.code], 1) << c.code << ": no notice after the backlog";
+        }
     }
-    if (failed == 0) EXPECT_GE(reader.backlog, static_cast<int>(codes.size()));
+    if (failed == 0) {
+        EXPECT_GE(reader.backlog, static_cast<int>(codes.size()));
+    }
 #ifndef _WIN32
     EXPECT_GT(failed, 0) << "the POSIX queue holds 10,000 messages";
     EXPECT_LE(reader.backlog, 10000);
 #else
-    if (seconds > 5) EXPECT_GT(failed, 0) << "the window's thread stopped pumping";
+    if (seconds > 5) {
+        EXPECT_GT(failed, 0) << "the window's thread stopped pumping";
+    }
 #endif
 }
 

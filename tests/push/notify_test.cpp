@@ -224,7 +224,9 @@ TEST_F(NotifyTest, RefusedNotificationsArePostedAgainByTheTick) {
             lines++;
             EXPECT_NE(line.find("次，行情通知将在下一秒重发"), std::string::npos) << line;
         }
-    if (withinASecond) EXPECT_EQ(lines, 1u);
+    if (withinASecond) {
+        EXPECT_EQ(lines, 1u);
+    }
     EXPECT_GE(lines, 1u);
     EXPECT_TRUE(shown_.empty()) << "nothing reaches the message log";
 }

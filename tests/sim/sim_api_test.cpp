@@ -233,7 +233,9 @@ TEST_F(SimTest, BatchRequestAnswersFromTheSameMarket) {
         ctl.GetTruth(0x101, served[i], &truth);
         EXPECT_EQ(Hold(item->SimpleQuote())->Last(), truth.last);
         auto book = Hold(item->OrderBook());
-        if (i == 0) EXPECT_FALSE(book); // the dropped one
+        if (i == 0) {
+            EXPECT_FALSE(book); // the dropped one
+        }
         else EXPECT_EQ(+book->Bid(0)->price, truth.bidPrice[0]);
     }
     EXPECT_EQ(request->Item(3), nullptr);

@@ -1,3 +1,5 @@
+#include "store/host_quote_fetch.h"
+#include "store/level_writers.h"
 #include "store/snapshot.h"
 
 #include <gtest/gtest.h>

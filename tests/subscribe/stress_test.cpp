@@ -125,7 +125,9 @@ TEST_F(StressTest, PushesSubscriptionsAndReconnectsTogether) {
             const uint32_t window = windows[(start / 50 + pass) % 4];
             EXPECT_EQ(Subscibe(list, 600001, window, 1, 1), 0);
             EXPECT_EQ(Subscibe(list, 600016, windows[(start / 50 + pass + 1) % 4], 1, 0), 0);
-            if (pass % 2 == 1) EXPECT_EQ(SubscribeEx(markets.c_str(), codes.c_str(), "600001|", 0, 0), 0);
+            if (pass % 2 == 1) {
+                EXPECT_EQ(SubscribeEx(markets.c_str(), codes.c_str(), "600001|", 0, 0), 0);
+            }
             if (start % 200 == 0) {
                 EXPECT_EQ(Subscibe(list, 600002, window, 1, 1), 0);
                 EXPECT_EQ(Subscibe("300|" + list, 600019, window, 1, 0), 0);

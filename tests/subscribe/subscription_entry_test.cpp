@@ -124,7 +124,9 @@ TEST_F(SubscibeTest, AutomaticUnsubscriptionRunsOnlyForAWindowInModeOne) {
         Subscibe("1,600000|", c.function, c.window, c.mode);
         const std::string line = "[subscibe]触发自动退订逻辑[pSud=1,600000|][iFunc=" + std::to_string(c.function) + "]";
         EXPECT_EQ(LogHas(line), c.runs) << c.window << "/" << int(c.mode);
-        if (c.window) EXPECT_EQ(HasWindowList(c.window), c.runs);
+        if (c.window) {
+            EXPECT_EQ(HasWindowList(c.window), c.runs);
+        }
     }
     EXPECT_EQ(WindowEntries(8), std::vector<std::string>{"1|600000=2"});
 }
