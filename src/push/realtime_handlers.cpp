@@ -8,6 +8,7 @@
 #include "push/notify.h"
 #include "push/push_common.h"
 #include "store/level_writers.h"
+#include "store/minute_history.h"
 #include "store/snapshot.h"
 #include "support/gbk_text.h"
 #include "support/log_writer.h"
@@ -283,29 +284,10 @@ void DealMinute(PushContext &ctx, char market, IPushMessage *message) {
         // the first minute without a price.
         const std::string marketText(1, market);
         std::vector<MinutePoint> points;
-        bool askedPrevClose = false, havePrevClose = false;
-        double prevClose = 0;
-        for (int32_t i = have; i < total; i++) {
-            const MinuteItem *item = data->Item(i);
-            if (!item) break; // the walk ends here; the minutes read before it are kept
-            MinutePoint point;
-            point.Price = item->price;
-            if (point.Price < kMissingPrice) {
-                if (!askedPrevClose) {
-                    askedPrevClose = true;
-                    ApiRef<ISimpleQuote> quote(message->SimpleQuote(nullptr, kAllData));
-                    if (quote) {
-                        havePrevClose = true;
-                        prevClose = quote->PrevClose();
-                    }
-                }
-                if (havePrevClose) point.Price = prevClose;
-            }
-            point.Amount = static_cast<double>(item->volume) * item->averagePrice;
-            point.Volume = static_cast<double>(item->volume);
-            point.Time = MinuteToTime(marketText, i, kMinuteStep);
-            points.push_back(point);
-        }
+        // A missing item ends the walk; the minutes read before it are kept.
+        ReadMinutePoints(
+            data.get(), have, total, marketText,
+            [message] { return message->SimpleQuote(nullptr, kAllData); }, points);
 
         std::lock_guard<std::mutex> lock(record->Lock);
         TDataList &minutes = *record->MinuteList;

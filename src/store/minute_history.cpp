@@ -23,32 +23,12 @@ MinuteHistory ReadMinuteHistory(IStockInfo *info, PushCallback callback, const s
         if (!data) return history;
         int32_t count = 0;
         data->Count(&count);
-        bool askedPrevClose = false, havePrevClose = false;
-        double prevClose = 0;
-        for (int32_t i = from < 0 ? 0 : from; i < count; i++) {
-            const MinuteItem *item = data->Item(i);
-            if (!item) {
-                history.failed = true;
-                history.failure = "分时数据缺第" + std::to_string(i) + "分钟";
-                return history;
-            }
-            MinutePoint point;
-            point.Price = item->price;
-            if (point.Price < kMissingPrice) {
-                if (!askedPrevClose) {
-                    askedPrevClose = true;
-                    ApiRef<ISimpleQuote> quote(info->SimpleQuote(nullptr, kAllData));
-                    if (quote) {
-                        havePrevClose = true;
-                        prevClose = quote->PrevClose();
-                    }
-                }
-                if (havePrevClose) point.Price = prevClose;
-            }
-            point.Amount = static_cast<double>(item->volume) * item->averagePrice;
-            point.Volume = static_cast<double>(item->volume);
-            point.Time = MinuteToTime(market, i, kMinuteStep);
-            history.points.push_back(point);
+        const int32_t missing = ReadMinutePoints(
+            data.get(), from < 0 ? 0 : from, count, market,
+            [info] { return info->SimpleQuote(nullptr, kAllData); }, history.points);
+        if (missing < count) {
+            history.failed = true;
+            history.failure = "分时数据缺第" + std::to_string(missing) + "分钟";
         }
     } catch (const std::exception &e) {
         history.failed = true;
@@ -57,6 +37,34 @@ MinuteHistory ReadMinuteHistory(IStockInfo *info, PushCallback callback, const s
         history.failed = true;
     }
     return history;
+}
+
+int32_t ReadMinutePoints(IMinuteData *data, int32_t from, int32_t count, const std::string &market,
+                         const std::function<ISimpleQuote *()> &simpleQuote, std::vector<MinutePoint> &points) {
+    bool askedPrevClose = false, havePrevClose = false;
+    double prevClose = 0;
+    for (int32_t i = from; i < count; i++) {
+        const MinuteItem *item = data->Item(i);
+        if (!item) return i;
+        MinutePoint point;
+        point.Price = item->price;
+        if (point.Price < kMissingPrice) {
+            if (!askedPrevClose) {
+                askedPrevClose = true;
+                ApiRef<ISimpleQuote> quote(simpleQuote());
+                if (quote) {
+                    havePrevClose = true;
+                    prevClose = quote->PrevClose();
+                }
+            }
+            if (havePrevClose) point.Price = prevClose;
+        }
+        point.Amount = static_cast<double>(item->volume) * item->averagePrice;
+        point.Volume = static_cast<double>(item->volume);
+        point.Time = MinuteToTime(market, i, kMinuteStep);
+        points.push_back(point);
+    }
+    return count;
 }
 
 void AppendMinutePoint(VsList *list, const MinutePoint &point) {

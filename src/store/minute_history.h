@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,14 @@ struct MinuteHistory {
 // below the count among them) ends the reading and is described in the result.
 MinuteHistory ReadMinuteHistory(veloapi::IStockInfo *info, veloapi::PushCallback callback, const std::string &market,
                                 int32_t from);
+
+// Turns the minute items from index `from` to count - 1 into points, in order, by the rule
+// above; the previous close comes from the simple-quote object that simpleQuote hands over
+// (a new reference, released here, or null), asked once at the first minute without a
+// price. Returns the index of the first item the object did not give, or count.
+int32_t ReadMinutePoints(veloapi::IMinuteData *data, int32_t from, int32_t count, const std::string &market,
+                         const std::function<veloapi::ISimpleQuote *()> &simpleQuote,
+                         std::vector<MinutePoint> &points);
 
 // Appends a copy of the point to a list through its Add, as a block of the shared allocator
 // that the list's owner frees from then on (a block the list refuses is freed here).
