@@ -1,5 +1,7 @@
 #include "push/push_common.h"
 
+#include <cstring>
+
 #include "store/snapshot.h"
 #include "support/gbk_text.h"
 #include "support/log_writer.h"
@@ -40,7 +42,12 @@ TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, const std::strin
 void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const std::string &hostCode, char status) {
     block->Market = market;
     block->Time = now;
-    CopyCodeToField(block->Code, hostCode);
+    // Cut by bytes to the field and zero-filled, built aside and written at once: the
+    // length is known, so no call copies a text of unknown length.
+    char code[sizeof block->Code] = {};
+    const size_t length = hostCode.size() < sizeof code - 1 ? hostCode.size() : sizeof code - 1;
+    for (size_t i = 0; i < length; i++) code[i] = hostCode[i];
+    std::memcpy(block->Code, code, sizeof code);
     block->Status = status;
 }
 

@@ -62,10 +62,13 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
-    // Everything from the quote API before the lock, in the order the update uses it: the
-    // name (only while the record has none), the header's status, the prices, the option
-    // block, the limit prices, the Stock Connect quota, the futures value, and the time
-    // stamp of the level-5 line (asked at every level, so the quote API sees one sequence).
+    // Everything from the quote API before the lock, in the order the update uses it, each
+    // operation once: the name (only while the record has none), the header's status, the
+    // last price (the previous close right after it only when the last price is missing),
+    // open, high, low, the previous close, volume, amount and the three further values,
+    // the option block, the limit prices, the Stock Connect quota, the futures value, and
+    // the time stamp of the level-5 line (asked at every level, so the quote API sees one
+    // sequence).
     bool nameMissing;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
@@ -75,10 +78,12 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     const char status = push.info->Status();
     SimpleQuoteValues q;
     q.last = push.data->Last();
-    q.prevClose = push.data->PrevClose();
+    const bool lastMissing = q.last < kMissingPrice;
+    if (lastMissing) q.prevClose = push.data->PrevClose();
     q.open = push.data->Open();
     q.high = push.data->High();
     q.low = push.data->Low();
+    if (!lastMissing) q.prevClose = push.data->PrevClose();
     q.volume = push.data->Volume();
     q.amount = push.data->Amount();
     q.value25 = push.data->Value25();

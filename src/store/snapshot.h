@@ -50,7 +50,16 @@ struct SimpleQuoteValues {
     char optionText[6] = {};                                      // 22, at most 5 characters
     double value25 = 0, value32 = 0, value33 = 0;                 // 25, 32, 33
 };
-SimpleQuoteValues ReadSimpleQuote(veloapi::ISimpleQuote *quote);
+// The readers of a simple-quote object: each calls exactly the operations its fetch
+// uses, once each, in the order the fetch writes them (the quote API sees that sequence).
+// A store block's fetch: status, last, open, high, low, volume, previous close, amount;
+// for a futures block the limit prices and (withFuturesValue) the futures value; then
+// (withOption) the option block's three values.
+SimpleQuoteValues ReadBlockQuote(veloapi::ISimpleQuote *quote, bool futures, bool withFuturesValue, bool withOption);
+// A NEEQ block's fetch: last, open, high, low, volume, previous close, amount.
+SimpleQuoteValues ReadNeeqQuote(veloapi::ISimpleQuote *quote);
+// A THostQuote's fetch: last, previous close, open, high, low, volume, amount, limit prices.
+SimpleQuoteValues ReadHostQuotePrices(veloapi::ISimpleQuote *quote);
 // The option block's three values of a simple quote (the text cut to 5 characters).
 void WriteOptionBlock(SZOptionExtra *option, const SimpleQuoteValues &q);
 // A NEEQ block's prices, volume and amount; a missing last price becomes the previous close.
