@@ -187,7 +187,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
             notice.PrepareRealTimeLocked(*record);
         }
     }
-    log.WriteTo(LogFileOf(ctx));
+    if (log.Enabled()) log.WriteTo(LogFileOf(ctx));
     if (!notify) return;
     notice.Post(ctx.refusedPosts);
     if (LogEnabled(kLogData)) WriteLog(LogFileOf(ctx), "On DealSIMPLEQUOTE:处理行情数据完成>>>>", kLogData);

@@ -60,6 +60,7 @@ void WriteValues(const TDataIndex &record, THostQuote *target, HostQuoteShown &s
     price(shown.prices[4], q.Low, target->Low);
     price(shown.prices[5], q.Volume, target->Volume);
     price(shown.prices[6], q.Amount, target->Amount);
+#pragma GCC unroll 5
     for (int level = 0; level < VS_HOST_BOOK_LEVELS; level++) {
         price(shown.bidPrice[level], q.BidPrice[level], target->BidPrice[level]);
         price(shown.askPrice[level], q.AskPrice[level], target->AskPrice[level]);
