@@ -46,7 +46,13 @@ void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const std::s
     // length is known, so no call copies a text of unknown length.
     char code[sizeof block->Code] = {};
     const size_t length = hostCode.size() < sizeof code - 1 ? hostCode.size() : sizeof code - 1;
-    for (size_t i = 0; i < length; i++) code[i] = hostCode[i];
+    const char *text = hostCode.data();
+    if (length >= 4) { // codes are 4 to 6 characters: two overlapping 4-byte copies
+        std::memcpy(code, text, 4);
+        std::memcpy(code + length - 4, text + length - 4, 4);
+    } else {
+        for (size_t i = 0; i < length; i++) code[i] = text[i];
+    }
     std::memcpy(block->Code, code, sizeof code);
     block->Status = status;
 }
