@@ -86,6 +86,7 @@ BookLevels ReadRealBidOffer(const std::string &logFile, IOrderBook *book) {
 void ApplyRealBidOffer(TQuoteRecord *block, const BookLevels &levels) {
     if (!block || !levels.present) return;
     const int32_t read = levels.read;
+#pragma GCC unroll 10
     for (int32_t i = 0; i < read; i++) {
         block->BidPrice[i] = levels.bid[i].price;
         block->BidVolume[i] = levels.bid[i].volume;

@@ -96,11 +96,6 @@ void FetchQuoteBlock(const SnapshotContext &ctx, TQuoteRecord *block, const std:
 }
 } // namespace
 
-bool IsFuturesMarket(char market) {
-    return market == VS_MARKET_CFFEX || market == VS_MARKET_ZHENGZHOU || market == VS_MARKET_DALIAN ||
-           market == VS_MARKET_SHANGHAI_FUTURES;
-}
-
 void WriteOptionBlock(SZOptionExtra *option, const SimpleQuoteValues &q) {
     option->Value20 = q.optionValue;
     option->Value21 = q.optionInt;

@@ -17,6 +17,7 @@
 #include "market/market_index.h"
 #include "store/data_index.h"
 #include "api/quote_api.h"
+#include "veloshell/host_markets.h"
 #include "veloshell/records.h"
 
 namespace vs {
@@ -32,8 +33,12 @@ struct SnapshotContext {
     veloapi::PushCallback pushCallback = nullptr;
 };
 
-// Futures markets: host market codes '5', 'a', 'b' and 'c' (not 'd').
-bool IsFuturesMarket(char market);
+// Futures markets: host market codes '5', 'a', 'b' and 'c' (not 'd'). Inline: every push
+// asks.
+inline bool IsFuturesMarket(char market) {
+    return market == VS_MARKET_CFFEX || market == VS_MARKET_ZHENGZHOU || market == VS_MARKET_DALIAN ||
+           market == VS_MARKET_SHANGHAI_FUTURES;
+}
 
 // Prices below this count as missing.
 constexpr double kMissingPrice = 0.0000001;
