@@ -175,7 +175,7 @@ void BM_SubscribeCodes(benchmark::State &state) {
         benchmark::Counter(static_cast<double>(codes), benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SubscribeCodes)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SubscribeCodes)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 #if defined(__GLIBC__)
 size_t HeapInUse() { return mallinfo2().uordblks; }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/text_compare.h"
+#include "support/chunk_counts.h"
 
 namespace vs {
 
@@ -26,8 +27,9 @@ bool FindSortedKey(const std::vector<std::string> &keys, const std::string &key,
                    int32_t &index);
 
 // The entries are kept in key order in chunks of at most kChunkMax, so an insert moves a
-// chunk's worth of entries, not the whole list: filling a list of n keys stays close to
-// n log n. Positions are global indexes over the chunks, as in one ordered array.
+// chunk's worth of entries, not the whole list, and the chunks' entry counts sit in a tree
+// of partial sums, so no insert walks the later chunks: filling a list of n keys stays
+// close to n log n. Positions are global indexes over the chunks, as in one ordered array.
 template <class T>
 class SortedKeyList {
 public:
@@ -37,7 +39,7 @@ public:
         size_t chunk;
         int32_t local;
         bool found = Locate(key, chunk, local);
-        index = chunks_.empty() ? 0 : starts_[chunk] + local;
+        index = chunks_.empty() ? 0 : counts_.Before(chunk) + local;
         return found;
     }
     int32_t IndexOf(const std::string &key) const {
@@ -48,17 +50,21 @@ public:
     int32_t Add(const std::string &key, T value = T()) {
         if (chunks_.empty()) {
             chunks_.emplace_back();
-            starts_.push_back(0);
+            RecountChunks();
         }
         size_t chunk;
         int32_t local;
-        if (Locate(key, chunk, local)) return starts_[chunk] + local;
+        if (Locate(key, chunk, local)) return counts_.Before(chunk) + local;
         Chunk &c = chunks_[chunk];
         c.keys.insert(c.keys.begin() + local, key);
         c.values.insert(c.values.begin() + local, std::move(value));
-        const int32_t index = starts_[chunk] + local;
-        if (c.keys.size() > kChunkMax) Split(chunk);
-        Renumber(chunk);
+        const int32_t index = counts_.Before(chunk) + local;
+        if (c.keys.size() > kChunkMax) {
+            Split(chunk);
+            RecountChunks(); // once per kChunkMax / 2 inserts at most
+        } else {
+            counts_.Change(chunk, 1);
+        }
         ++count_;
         return index;
     }
@@ -74,36 +80,40 @@ public:
         return Locate(key, chunk, local) ? &chunks_[chunk].values[local] : nullptr;
     }
     void Delete(int32_t index) {
-        size_t chunk = ChunkOf(index);
+        int32_t local;
+        const size_t chunk = counts_.ChunkAt(index, local);
         Chunk &c = chunks_[chunk];
-        const int32_t local = index - starts_[chunk];
         c.keys.erase(c.keys.begin() + local);
         c.values.erase(c.values.begin() + local);
         if (c.keys.empty()) {
             chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk));
-            starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(chunk));
+            RecountChunks();
+        } else {
+            counts_.Change(chunk, -1);
         }
         --count_;
-        Renumber(chunk);
     }
     void Clear() {
         chunks_.clear();
-        starts_.clear();
+        RecountChunks();
         count_ = 0;
     }
 
     int32_t Count() const { return count_; }
     const std::string &Key(int32_t index) const {
-        size_t chunk = ChunkOf(index);
-        return chunks_[chunk].keys[index - starts_[chunk]];
+        int32_t local;
+        const size_t chunk = counts_.ChunkAt(index, local);
+        return chunks_[chunk].keys[static_cast<size_t>(local)];
     }
     T &Value(int32_t index) {
-        size_t chunk = ChunkOf(index);
-        return chunks_[chunk].values[index - starts_[chunk]];
+        int32_t local;
+        const size_t chunk = counts_.ChunkAt(index, local);
+        return chunks_[chunk].values[static_cast<size_t>(local)];
     }
     const T &Value(int32_t index) const {
-        size_t chunk = ChunkOf(index);
-        return chunks_[chunk].values[index - starts_[chunk]];
+        int32_t local;
+        const size_t chunk = counts_.ChunkAt(index, local);
+        return chunks_[chunk].values[static_cast<size_t>(local)];
     }
 
     static constexpr size_t kChunkMax = 128;
@@ -129,10 +139,6 @@ private:
         chunk = low;
         return FindSortedKey(chunks_[chunk].keys, key, compare_, local);
     }
-    size_t ChunkOf(int32_t index) const {
-        auto after = std::upper_bound(starts_.begin(), starts_.end(), index);
-        return static_cast<size_t>(after - starts_.begin()) - 1;
-    }
     void Split(size_t chunk) {
         Chunk upper;
         Chunk &lower = chunks_[chunk];
@@ -144,17 +150,17 @@ private:
         lower.keys.resize(half);
         lower.values.erase(lower.values.begin() + static_cast<std::ptrdiff_t>(half), lower.values.end());
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(upper));
-        starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, 0);
     }
-    // Recomputes the start index of every chunk from the given one on.
-    void Renumber(size_t from) {
-        for (size_t i = from; i < chunks_.size(); ++i)
-            starts_[i] = i == 0 ? 0 : starts_[i - 1] + static_cast<int32_t>(chunks_[i - 1].keys.size());
+    // Builds the counts anew after chunks were added or removed.
+    void RecountChunks() {
+        std::vector<int32_t> counts(chunks_.size());
+        for (size_t i = 0; i < chunks_.size(); ++i) counts[i] = static_cast<int32_t>(chunks_[i].keys.size());
+        counts_.Rebuild(counts);
     }
 
     KeyCompare compare_;
-    std::vector<Chunk> chunks_;   // in key order, none empty
-    std::vector<int32_t> starts_; // the global index of each chunk's first entry
+    std::vector<Chunk> chunks_; // in key order, none empty
+    ChunkCounts counts_;        // the entries of each chunk
     int32_t count_ = 0;
 };
 
