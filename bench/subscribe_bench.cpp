@@ -1,10 +1,12 @@
-// Subscribing codes in one subscibe call: 100 and 10,000 real-time codes of a ready market,
+// Subscribing codes in one subscibe call: 100 to 100,000 real-time codes of a ready market,
 // in shuffled order (a host's watch list is not sorted), against an in-process quote API
 // whose objects are static, so the figures are the provider's own. per_code is the time
-// per subscribed code: at 10,000 it must stay within twice the figure at 100 (no
-// quadratic step). BM_MemoryPerCode measures the heap that subscribed real-time codes
-// hold (no minute line), without a window and with one window in output mode 1; the
-// budget is 4 KiB per code.
+// per subscribed code: at 100,000 it must stay within 1.5 times the figure at 100 (no
+// step that grows with the count). BM_MemoryPerCode measures the heap that 10,000
+// subscribed real-time codes hold (no minute line), without a window and with one window
+// in output mode 1; without a window the budget is 1,600 bytes per code (bytes_per_code,
+// in units of 1,000). tests/store/memory_per_code.cpp prints the same figure in the
+// win32 build.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -160,6 +162,12 @@ void BM_SubscribeCodes(benchmark::State &state) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
 #endif
+    // One untimed round first: the large counts run one or two iterations, which would
+    // otherwise all pay for fresh pages.
+    {
+        BenchProvider warmUp;
+        warmUp.Provider().subscibe(list.c_str(), 600001, 0, 1, 0);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         {

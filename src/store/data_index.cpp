@@ -17,9 +17,6 @@ std::unique_ptr<TDataIndex> NewDataIndex(StoreKind store, char market, const std
     record->ApiMarketType = apiMarketType;
     record->OutputMode = outputMode;
     record->Quote = NewSharedBlock<TQuoteRecord>();
-    record->Neeq = NewSharedBlock<TNeeqQuoteRecord>();
-    record->PriceInfo = std::make_unique<TPriceInfoExtra>();
-    record->Option = std::make_unique<SZOptionExtra>();
     record->NotifyList = std::make_unique<TDataList>(&record->Lock);
     if (store == StoreKind::RealTime) {
         record->MinuteList = std::make_unique<TDataList>(&record->Lock, kMinuteLineDaySlots);
@@ -28,6 +25,7 @@ std::unique_ptr<TDataIndex> NewDataIndex(StoreKind store, char market, const std
         CopyCodeToField(record->Quote->Code, code);
         record->Quote->Lock = LockSlot(&record->Lock);
     } else {
+        record->Neeq = NewSharedBlock<TNeeqQuoteRecord>();
         record->Neeq->Market = market;
         CopyCodeToField(record->Neeq->Code, code);
         record->Neeq->Lock = LockSlot(&record->Lock);

@@ -58,6 +58,7 @@ public:
         Chunk &c = chunks_[chunk];
         c.keys.insert(c.keys.begin() + local, key);
         c.values.insert(c.values.begin() + local, std::move(value));
+        if (static_cast<size_t>(local) + 1 == c.keys.size()) c.KeepLast();
         const int32_t index = counts_.Before(chunk) + local;
         if (c.keys.size() > kChunkMax) {
             Split(chunk);
@@ -85,6 +86,7 @@ public:
         Chunk &c = chunks_[chunk];
         c.keys.erase(c.keys.begin() + local);
         c.values.erase(c.values.begin() + local);
+        if (static_cast<size_t>(local) == c.keys.size()) c.KeepLast();
         if (c.keys.empty()) {
             chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk));
             RecountChunks();
@@ -122,6 +124,13 @@ private:
     struct Chunk {
         std::vector<std::string> keys;
         std::vector<T> values;
+        // A copy of keys.back(): the search over the chunks reads it from the chunk array
+        // itself instead of from each chunk's key array (a cache miss per step in a large
+        // list).
+        std::string last;
+        void KeepLast() {
+            if (!keys.empty()) last = keys.back();
+        }
     };
 
     // The chunk that holds the key or would take it, and the position in it.
@@ -133,7 +142,7 @@ private:
         size_t low = 0, high = chunks_.size() - 1;
         while (low < high) {
             const size_t middle = low + (high - low) / 2;
-            if (compare_(chunks_[middle].keys.back(), key) < 0) low = middle + 1;
+            if (compare_(chunks_[middle].last, key) < 0) low = middle + 1;
             else high = middle;
         }
         chunk = low;
@@ -147,8 +156,10 @@ private:
                           std::make_move_iterator(lower.keys.end()));
         upper.values.assign(std::make_move_iterator(lower.values.begin() + static_cast<std::ptrdiff_t>(half)),
                             std::make_move_iterator(lower.values.end()));
+        upper.last = std::move(lower.last);
         lower.keys.resize(half);
         lower.values.erase(lower.values.begin() + static_cast<std::ptrdiff_t>(half), lower.values.end());
+        lower.KeepLast();
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(upper));
     }
     // Builds the counts anew after chunks were added or removed.

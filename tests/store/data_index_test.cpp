@@ -35,7 +35,7 @@ TEST(DataIndexTest, RealTimeRecordIsPreparedForItsStore) {
     expected.Lock = LockSlot(&record->Lock);
     EXPECT_EQ(std::memcmp(record->Quote.get(), &expected, sizeof expected), 0);
     EXPECT_NE(record->Quote->Lock, 0u);
-    EXPECT_TRUE(AllZero(record->Neeq.get(), sizeof(TNeeqQuoteRecord)));
+    EXPECT_FALSE(record->Neeq) << "the NEEQ block is for NEEQ records only";
     EXPECT_EQ(record->PriceInfo->UpLimitPrice, 0);
     EXPECT_TRUE(record->PriceInfo->SgtTag.empty());
     EXPECT_EQ(record->Option->Value21, 0);
