@@ -118,7 +118,7 @@ public:
         return chunks_[chunk].values[static_cast<size_t>(local)];
     }
 
-    static constexpr size_t kChunkMax = 128;
+    static constexpr size_t kChunkMax = 64;
 
 private:
     struct Chunk {
