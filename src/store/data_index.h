@@ -131,8 +131,10 @@ struct TDataIndex {
     TDataIndex &operator=(const TDataIndex &) = delete;
 };
 
-// The 32-bit lock slot of a host-visible block: the low 32 bits of the lock's address.
+// The 32-bit lock slot of a host-visible block: the low 32 bits of the lock's address,
+// or its upper 32 bits when the low ones are all zero, so that a lock's slot is never 0.
 uint32_t LockSlot(const std::mutex *lock);
+uint32_t LockSlotOfAddress(uint64_t address);
 
 // A record prepared for a store: market code and code set (the code cut to the field,
 // the quote block's code to 6 and the NEEQ block's to 38 characters), every block

@@ -41,6 +41,20 @@ TEST(DataIndexTest, RealTimeRecordIsPreparedForItsStore) {
     EXPECT_EQ(record->Option->Value21, 0);
 }
 
+// A lock at a 4 GiB boundary of a 64-bit address space still gets a slot that is not 0.
+TEST(DataIndexTest, LockSlotIsNeverZero) {
+    const struct {
+        uint64_t address;
+        uint32_t slot;
+    } cases[] = {
+        {0x12345678u, 0x12345678u},
+        {0x00007b5012345678ull, 0x12345678u},
+        {0x00007b5000000000ull, 0x00007b50u},
+        {0x0000000100000000ull, 0x00000001u},
+    };
+    for (const auto &c : cases) EXPECT_EQ(LockSlotOfAddress(c.address), c.slot) << std::hex << c.address;
+}
+
 TEST(DataIndexTest, NeeqRecordHasNoListsButTheNotificationList) {
     auto record = NewDataIndex(StoreKind::Neeq, '9', "430001", 0x10B, 0);
     EXPECT_EQ(record->Store, StoreKind::Neeq);
