@@ -5,8 +5,8 @@
 // step that grows with the count). BM_MemoryPerCode measures the heap that 10,000
 // subscribed real-time codes hold (no minute line), without a window and with one window
 // in output mode 1; without a window the budget is 1,600 bytes per code (bytes_per_code,
-// in units of 1,000). tests/store/memory_per_code.cpp prints the same figure in the
-// win32 build.
+// in units of 1,000). memory_per_code (bench/standalone) prints the same figure, also in
+// the win32 build.
 #include <benchmark/benchmark.h>
 
 #include <string>

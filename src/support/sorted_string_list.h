@@ -21,6 +21,12 @@ namespace vs {
 
 using KeyCompare = int (*)(const std::string &, const std::string &);
 
+// Asks the processor for the cache lines of a range ahead of their use.
+inline void PrefetchBytes(const void *start, size_t bytes) {
+    const char *at = static_cast<const char *>(start);
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(at + offset);
+}
+
 // Binary search over keys sorted by compare. True when key is present, with its index;
 // otherwise false with the index at which it would be inserted.
 bool FindSortedKey(const std::vector<std::string> &keys, const std::string &key, KeyCompare compare,
@@ -146,7 +152,13 @@ private:
             else high = middle;
         }
         chunk = low;
-        return FindSortedKey(chunks_[chunk].keys, key, compare_, local);
+        const Chunk &c = chunks_[chunk];
+        // The search below reads the chunk's keys one dependent step after the other, and
+        // an insert then moves about half of them and of the values: asking for all their
+        // lines at once lets a large list's cache misses overlap instead of queueing.
+        PrefetchBytes(c.keys.data(), c.keys.size() * sizeof(std::string));
+        PrefetchBytes(c.values.data(), c.values.size() * sizeof(T));
+        return FindSortedKey(c.keys, key, compare_, local);
     }
     void Split(size_t chunk) {
         Chunk upper;
