@@ -96,6 +96,13 @@ public:
         t.millisecond = static_cast<int>(tv.tv_usec / 1000);
         return t;
     }
+    // The fine monotonic clock (read through the vDSO, no system call): the coarse one may
+    // lag a few milliseconds, which would show a new second late.
+    uint64_t TickMs() override {
+        struct timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    }
     void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     uint32_t ProcessId() override { return static_cast<uint32_t>(getpid()); }
 
