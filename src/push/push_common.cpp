@@ -25,8 +25,8 @@ void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool wi
 
 std::string HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info) {
     const char *apiCode = info->ApiCode();
-    std::string code = apiCode ? apiCode : "";
-    return ctx.market ? ctx.market->ApiToHostCode(code) : code;
+    const std::string_view code = apiCode ? std::string_view(apiCode) : std::string_view();
+    return ctx.market ? ctx.market->ApiToHostCode(code) : std::string(code);
 }
 
 TDataIndex *FindRealRecord(const PushContext &ctx, char market, const std::string &hostCode) {
