@@ -29,12 +29,12 @@ std::string HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info) {
     return ctx.market ? ctx.market->ApiToHostCode(code) : std::string(code);
 }
 
-TDataIndex *FindRealRecord(const PushContext &ctx, char market, const std::string &hostCode) {
-    return ctx.store ? ctx.store->FRealList.Find(CodeKey(market, hostCode)) : nullptr;
+TDataIndex *FindRealRecord(const PushContext &ctx, char market, std::string_view hostCode) {
+    return ctx.store ? ctx.store->FRealList.Find(market, hostCode) : nullptr;
 }
 
-TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, const std::string &hostCode) {
-    return ctx.store ? ctx.store->FNeeqList.Find(CodeKey(market, hostCode)) : nullptr;
+TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, std::string_view hostCode) {
+    return ctx.store ? ctx.store->FNeeqList.Find(market, hostCode) : nullptr;
 }
 
 void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const std::string &hostCode, char status) {
