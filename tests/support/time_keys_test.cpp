@@ -32,23 +32,39 @@ public:
     std::atomic<int> reads{0};
 };
 
+// A clock whose coarse tick moves in steps of 4 ms, as a timer tick does, out of step with
+// the seconds.
+class SteppingClock : public CountingClock {
+public:
+    uint64_t CoarseTickMs() override {
+        const uint64_t fine = TickMs();
+        return fine - (fine + 1) % 4;
+    }
+    uint32_t CoarseTickLagMs() override { return 4; }
+};
+
 // A push thread asks for the time on every push: the key is the second of the local time
 // at each call, also at the turn of a second, a minute and an hour, while the local time
-// is read once per second.
+// is read once per second, with a coarse tick that lags or without one.
 TEST(TimeKeysTest, NowTimeIntReadsTheLocalTimeOncePerSecond) {
-    CountingClock clock;
-    ScopedEnv scope(&clock);
-    clock.SetNow(2026, 12, 22, 9, 59, 58, 993);
-    std::set<int32_t> seconds;
-    for (int step = 0; step < 1200; step++) { // 09:59:58.993 to 10:00:01.389 in 2 ms steps
-        const LocalTime t = clock.FakeClockEnv::Now();
-        const int32_t expected = t.hour * 10000 + t.minute * 100 + t.second;
-        ASSERT_EQ(NowTimeInt(), expected) << "at " << expected << "." << t.millisecond;
-        seconds.insert(expected);
-        clock.SleepMs(2);
+    CountingClock even;
+    SteppingClock stepping;
+    for (CountingClock *clock : {&even, static_cast<CountingClock *>(&stepping)}) {
+        ScopedEnv scope(clock);
+        clock->SetNow(2026, 12, 22, 9, 59, 58, 993);
+        std::set<int32_t> seconds;
+        for (int step = 0; step < 2400; step++) { // 09:59:58.993 to 10:00:01.392 in 1 ms steps
+            const LocalTime t = clock->FakeClockEnv::Now();
+            const int32_t expected = t.hour * 10000 + t.minute * 100 + t.second;
+            ASSERT_EQ(NowTimeInt(), expected) << "at " << expected << "." << t.millisecond;
+            seconds.insert(expected);
+            clock->SleepMs(1);
+        }
+        EXPECT_EQ(seconds, (std::set<int32_t>{95958, 95959, 100000, 100001}));
+        EXPECT_EQ(clock->reads.load(), 4) << "one read per second";
     }
-    EXPECT_EQ(seconds, (std::set<int32_t>{95958, 95959, 100000, 100001}));
-    EXPECT_EQ(clock.reads.load(), 4) << "one read per second";
+    CountingClock &clock = even;
+    ScopedEnv scope(&clock);
 
     // The last millisecond of a second and the first of the next.
     clock.SetNow(2026, 12, 22, 14, 59, 59, 998);
