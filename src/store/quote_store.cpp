@@ -64,7 +64,10 @@ inline uint64_t Finish(uint64_t h) {
     return h ^ (h >> 32);
 }
 
-// The tail's folded bytes equal the stored (already folded) ones, eight at a time.
+// The first n (1 to 8) bytes at p, folded and zero-padded.
+inline uint64_t FoldedWordAt(const char *p, size_t n) { return FoldWord(n >= 8 ? LoadWord(p) : LoadPart(p, n)); }
+
+// Long tails: the folded bytes equal the stored (already folded) ones, eight at a time.
 bool TailMatches(const char *tail, const char *stored, size_t n) {
     size_t i = 0;
     for (; i + 8 <= n; i += 8)
@@ -72,28 +75,39 @@ bool TailMatches(const char *tail, const char *stored, size_t n) {
     return i == n || FoldWord(LoadPart(tail + i, n - i)) == LoadPart(stored + i, n - i);
 }
 
-// Tails up to this many bytes sit in the entry (a market, "|" and a code of 10 bytes).
-constexpr size_t kInlineTail = 10;
+// Tails up to this many bytes sit in the entry as two folded words (a market, "|" and a
+// code of 16 bytes); longer ones in a block of their own.
+constexpr size_t kShortTail = 16;
 constexpr size_t kEntriesPerBlock = 256;
 constexpr size_t kFirstTableSize = 64;
 
 } // namespace
 
 // A key is its first two bytes (the market and "|" in a code key), folded, and the rest,
-// the tail, so a lookup by market and code hashes and compares the key it would build.
+// the tail, so a lookup by market and code hashes and compares the key it would build. A
+// short tail is held as two folded, zero-padded words, which the hash and the comparison
+// share.
 struct FoldedKeyIndex::Probe {
     uint64_t hash;
+    uint64_t words[2] = {0, 0};
     uint32_t size;
     uint16_t head;
     const char *tail;
     size_t tailSize;
 
-    Probe(uint16_t headBytes, size_t keySize, const char *tailBytes, size_t tailLength)
+    // Inlined into the lookups: the push path's hash is a handful of instructions.
+    [[gnu::always_inline]] Probe(uint16_t headBytes, size_t keySize, const char *tailBytes, size_t tailLength)
         : size(static_cast<uint32_t>(keySize)), head(headBytes), tail(tailBytes), tailSize(tailLength) {
-        uint64_t h = Mix(0x243F6A8885A308D3ULL, head | (static_cast<uint64_t>(keySize) << 16));
-        size_t i = 0;
-        for (; i + 8 <= tailSize; i += 8) h = Mix(h, FoldWord(LoadWord(tail + i)));
-        if (i < tailSize) h = Mix(h, FoldWord(LoadPart(tail + i, tailSize - i)));
+        uint64_t h = head | (static_cast<uint64_t>(keySize) << 16);
+        if (tailSize <= kShortTail) {
+            if (tailSize > 0) words[0] = FoldedWordAt(tail, tailSize);
+            if (tailSize > 8) words[1] = FoldedWordAt(tail + 8, tailSize - 8);
+            h ^= words[0] * 0x9E3779B97F4A7C15ULL ^ words[1] * 0xC2B2AE3D27D4EB4FULL;
+        } else {
+            size_t i = 0;
+            for (; i + 8 <= tailSize; i += 8) h = Mix(h, FoldWord(LoadWord(tail + i)));
+            if (i < tailSize) h = Mix(h, FoldWord(LoadPart(tail + i, tailSize - i)));
+        }
         hash = Finish(h);
     }
     static Probe OfKey(std::string_view key) {
@@ -106,10 +120,19 @@ struct FoldedKeyIndex::Probe {
 struct FoldedKeyIndex::Entry {
     uint64_t hash = 0;
     TDataIndex *record = nullptr;
-    const char *tail = nullptr; // folded: inlineTail or a block of longTails_
     uint32_t size = 0;
     uint16_t head = 0;
-    char inlineTail[kInlineTail] = {};
+    // A short tail's folded words; a long tail's folded bytes are at longTail.
+    union {
+        uint64_t words[2] = {0, 0};
+        const char *longTail;
+    };
+
+    bool Matches(const Probe &probe) const {
+        if (hash != probe.hash || size != probe.size || head != probe.head) return false;
+        if (probe.tailSize <= kShortTail) return words[0] == probe.words[0] && words[1] == probe.words[1];
+        return TailMatches(probe.tail, longTail, probe.tailSize);
+    }
 };
 
 struct FoldedKeyIndex::Table {
@@ -131,7 +154,7 @@ struct FoldedKeyIndex::Table {
 FoldedKeyIndex::FoldedKeyIndex() = default;
 FoldedKeyIndex::~FoldedKeyIndex() = default;
 
-TDataIndex *FoldedKeyIndex::Lookup(const Probe &probe) const {
+[[gnu::always_inline]] inline TDataIndex *FoldedKeyIndex::Lookup(const Probe &probe) const {
     const Table *table = table_.load(std::memory_order_acquire);
     if (!table) return nullptr;
     const size_t mask = table->mask;
@@ -139,9 +162,7 @@ TDataIndex *FoldedKeyIndex::Lookup(const Probe &probe) const {
     for (size_t at = probe.hash & mask;; at = (at + 1) & mask) {
         const Entry *entry = slots[at].load(std::memory_order_acquire);
         if (!entry) return nullptr;
-        if (entry->hash == probe.hash && entry->size == probe.size && entry->head == probe.head &&
-            TailMatches(probe.tail, entry->tail, probe.tailSize))
-            return entry->record;
+        if (entry->Matches(probe)) return entry->record;
     }
 }
 
@@ -161,20 +182,24 @@ void FoldedKeyIndex::Insert(std::string_view key, TDataIndex *record) {
         blocks_.emplace_back(new Entry[kEntriesPerBlock]);
     }
     std::unique_ptr<char[]> longTail;
-    if (probe.tailSize > kInlineTail) {
+    if (probe.tailSize > kShortTail) {
         longTails_.reserve(longTails_.size() + 1);
         longTail.reset(new char[probe.tailSize]);
+        for (size_t i = 0; i < probe.tailSize; i++) longTail[i] = static_cast<char>(Fold(probe.tail[i]));
     }
 
     Entry &entry = blocks_[used_ / kEntriesPerBlock][used_ % kEntriesPerBlock];
-    char *tail = longTail ? longTail.get() : entry.inlineTail;
-    for (size_t i = 0; i < probe.tailSize; i++) tail[i] = static_cast<char>(Fold(probe.tail[i]));
-    if (longTail) longTails_.push_back(std::move(longTail));
     entry.hash = probe.hash;
     entry.record = record;
-    entry.tail = tail;
     entry.size = probe.size;
     entry.head = probe.head;
+    if (longTail) {
+        entry.longTail = longTail.get();
+        longTails_.push_back(std::move(longTail));
+    } else {
+        entry.words[0] = probe.words[0];
+        entry.words[1] = probe.words[1];
+    }
     table_.load(std::memory_order_relaxed)->Place(&entry);
     ++used_;
 }
