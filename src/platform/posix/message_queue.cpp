@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,10 +33,46 @@ struct TimerWindow {
     std::thread::id owner;
 };
 
+// The posted messages, oldest first, in a ring that is allocated once: a post never
+// allocates.
+class Ring {
+public:
+    Ring() : slots_(kQueueLimit) {}
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    bool full() const { return count_ == slots_.size(); }
+    void push_back(const VsPosixMessage &m) { slots_[(head_ + count_++) % slots_.size()] = m; }
+    const VsPosixMessage &front() const { return slots_[head_]; }
+    void pop_front() {
+        head_ = (head_ + 1) % slots_.size();
+        --count_;
+    }
+    void clear() { head_ = count_ = 0; }
+    // Drops the messages `drop` accepts; the others keep their order.
+    template <class Drop> void remove_if(Drop drop) {
+        size_t kept = 0;
+        for (size_t i = 0; i < count_; ++i) {
+            const VsPosixMessage &m = slots_[(head_ + i) % slots_.size()];
+            if (drop(m)) continue;
+            if (kept != i) slots_[(head_ + kept) % slots_.size()] = m;
+            ++kept;
+        }
+        count_ = kept;
+    }
+
+private:
+    std::vector<VsPosixMessage> slots_;
+    size_t head_ = 0, count_ = 0;
+};
+
 struct Queue {
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<VsPosixMessage> messages;
+    // Threads inside vs_posix_get_message's wait, counted under the mutex: a post wakes
+    // a thread only when one waits (a thread that is not waiting finds the message
+    // when it next looks), so a host busy pumping costs the posting thread no kernel call.
+    int waiters = 0;
+    Ring messages;
     std::vector<TimerWindow> windows;
     std::vector<Timer> timers;
     uintptr_t nextWindow = 0x7F000001;
@@ -90,12 +125,16 @@ Clock::time_point NextDue(Queue &q, Clock::time_point limit) {
 
 bool Post(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) {
     Queue &q = queue();
+    bool wake;
     {
         std::lock_guard<std::mutex> lock(q.mutex);
-        if (q.messages.size() >= kQueueLimit) return false; // a host that stopped pumping
+        if (q.messages.full()) return false; // a host that stopped pumping
         q.messages.push_back(VsPosixMessage{window, message, wParam, lParam});
+        wake = q.waiters > 0;
     }
-    q.changed.notify_all();
+    // One message needs one pumping thread; a woken thread that finds it gone (another
+    // pumping thread took it) waits again.
+    if (wake) q.changed.notify_one();
     return true;
 }
 
@@ -103,9 +142,7 @@ size_t RemoveQueued(uint32_t message, const std::function<bool(intptr_t)> &remov
     Queue &q = queue();
     std::lock_guard<std::mutex> lock(q.mutex);
     size_t before = q.messages.size();
-    for (auto it = q.messages.begin(); it != q.messages.end();)
-        if (it->message == message && remove(it->lParam)) it = q.messages.erase(it);
-        else ++it;
+    q.messages.remove_if([&](const VsPosixMessage &m) { return m.message == message && remove(m.lParam); });
     return before - q.messages.size();
 }
 
@@ -174,7 +211,9 @@ extern "C" __attribute__((visibility("default"))) int vs_posix_get_message(VsPos
         }
         Clock::time_point now = Clock::now();
         if (now >= deadline) return 0;
+        ++q.waiters;
         q.changed.wait_until(lock, NextDue(q, deadline));
+        --q.waiters;
     }
 }
 
