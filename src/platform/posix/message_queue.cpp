@@ -1,5 +1,7 @@
 #include "platform/posix/message_queue.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -18,6 +20,7 @@ using Clock = std::chrono::steady_clock;
 // handles here have no owning thread and every message goes to whoever pumps, so the one
 // queue stands for the one receiving thread and holds 10,000 in all.
 constexpr size_t kQueueLimit = 10000;
+constexpr std::chrono::microseconds kLookBeforeSleep(50);
 
 struct Timer {
     uintptr_t window;
@@ -73,6 +76,8 @@ struct Queue {
     // when it next looks), so a host busy pumping costs the posting thread no kernel call.
     int waiters = 0;
     Ring messages;
+    // The number of messages, also read without the mutex by a pump about to wait.
+    std::atomic<size_t> queued{0};
     std::vector<TimerWindow> windows;
     std::vector<Timer> timers;
     uintptr_t nextWindow = 0x7F000001;
@@ -130,6 +135,7 @@ bool Post(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) {
         std::lock_guard<std::mutex> lock(q.mutex);
         if (q.messages.full()) return false; // a host that stopped pumping
         q.messages.push_back(VsPosixMessage{window, message, wParam, lParam});
+        q.queued.store(q.messages.size(), std::memory_order_relaxed);
         wake = q.waiters > 0;
     }
     // One message needs one pumping thread; a woken thread that finds it gone (another
@@ -143,6 +149,7 @@ size_t RemoveQueued(uint32_t message, const std::function<bool(intptr_t)> &remov
     std::lock_guard<std::mutex> lock(q.mutex);
     size_t before = q.messages.size();
     q.messages.remove_if([&](const VsPosixMessage &m) { return m.message == message && remove(m.lParam); });
+    q.queued.store(q.messages.size(), std::memory_order_relaxed);
     return before - q.messages.size();
 }
 
@@ -201,16 +208,27 @@ extern "C" __attribute__((visibility("default"))) int vs_posix_get_message(VsPos
     using namespace vs::posixq;
     Queue &q = queue();
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    bool looked = false;
     for (;;) {
         RunDueTimers();
         std::unique_lock<std::mutex> lock(q.mutex);
         if (!q.messages.empty()) {
             if (out) *out = q.messages.front();
             q.messages.pop_front();
+            q.queued.store(q.messages.size(), std::memory_order_relaxed);
             return 1;
         }
         Clock::time_point now = Clock::now();
         if (now >= deadline) return 0;
+        if (!looked) {
+            // A feed posts in quick succession: look a few microseconds before sleeping,
+            // so that neither side pays a kernel wake for each message.
+            looked = true;
+            lock.unlock();
+            const Clock::time_point until = std::min(deadline, now + kLookBeforeSleep);
+            while (q.queued.load(std::memory_order_relaxed) == 0 && Clock::now() < until) std::this_thread::yield();
+            continue;
+        }
         ++q.waiters;
         q.changed.wait_until(lock, NextDue(q, deadline));
         --q.waiters;
@@ -222,4 +240,5 @@ extern "C" __attribute__((visibility("default"))) void vs_posix_clear_messages(v
     Queue &q = queue();
     std::lock_guard<std::mutex> lock(q.mutex);
     q.messages.clear();
+    q.queued.store(0, std::memory_order_relaxed);
 }
