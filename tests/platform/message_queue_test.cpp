@@ -116,5 +116,29 @@ TEST_F(MessageQueueTest, LimitOrderAndRemovalAcrossTheWrap) {
     EXPECT_TRUE(Post(1, 0x0400, 0, 1)) << "room again once pumped";
 }
 
+// Timers run inside the pump of the thread that owns their window, also when it waits
+// with nothing posted; a killed timer runs no more, and another thread's pump runs none.
+TEST_F(MessageQueueTest, TimersRunInTheirOwnersPump) {
+    using namespace vs::posixq;
+    std::atomic<int> ticks{0};
+    auto tick = [](void *context, uint32_t) { static_cast<std::atomic<int> *>(context)->fetch_add(1); };
+    const uintptr_t window = CreateTimerWindow();
+    ASSERT_TRUE(SetTimer(window, 7, 10, tick, &ticks));
+    std::thread other([] {
+        VsPosixMessage m;
+        EXPECT_EQ(0, vs_posix_get_message(&m, 100));
+    });
+    other.join();
+    EXPECT_EQ(0, ticks.load()) << "another thread's pump runs no timer of this thread";
+    VsPosixMessage m;
+    EXPECT_EQ(0, vs_posix_get_message(&m, 100));
+    EXPECT_GE(ticks.load(), 1);
+    KillTimer(window, 7);
+    const int before = ticks.load();
+    EXPECT_EQ(0, vs_posix_get_message(&m, 50));
+    EXPECT_EQ(before, ticks.load());
+    DestroyTimerWindow(window);
+}
+
 } // namespace
 #endif

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -80,12 +81,31 @@ struct Queue {
     std::atomic<size_t> queued{0};
     std::vector<TimerWindow> windows;
     std::vector<Timer> timers;
+    // The earliest due time of all timers (steady clock ticks; the largest value when there
+    // are none), also read without the mutex: a pump runs no timer before then.
+    std::atomic<Clock::rep> earliestDue{std::numeric_limits<Clock::rep>::max()};
     uintptr_t nextWindow = 0x7F000001;
 };
 
 Queue &queue() {
     static Queue *q = new Queue; // lives until the process ends: hosts may pump after unloading
     return *q;
+}
+
+// A moment's pause of a thread that looks at the queue again and again.
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// After every change of the timers, under the mutex.
+void NoteEarliestDue(Queue &q) {
+    Clock::rep earliest = std::numeric_limits<Clock::rep>::max();
+    for (const Timer &t : q.timers) earliest = std::min(earliest, t.due.time_since_epoch().count());
+    q.earliestDue.store(earliest, std::memory_order_release);
 }
 
 bool OwnedByCaller(Queue &q, uintptr_t window) {
@@ -97,6 +117,7 @@ bool OwnedByCaller(Queue &q, uintptr_t window) {
 // Runs due timers of the calling thread's windows, without the queue lock held.
 void RunDueTimers() {
     Queue &q = queue();
+    if (Clock::now().time_since_epoch().count() < q.earliestDue.load(std::memory_order_acquire)) return;
     std::vector<Timer> due;
     {
         std::lock_guard<std::mutex> lock(q.mutex);
@@ -107,6 +128,7 @@ void RunDueTimers() {
                 t.due = now + t.period;
             }
         }
+        NoteEarliestDue(q);
     }
     for (const Timer &t : due) {
         // A timer killed by an earlier callback of this round does not run.
@@ -167,6 +189,7 @@ void DestroyTimerWindow(uintptr_t window) {
     for (size_t i = 0; i < q.timers.size();)
         if (q.timers[i].window == window) q.timers.erase(q.timers.begin() + static_cast<long>(i));
         else ++i;
+    NoteEarliestDue(q);
     for (size_t i = 0; i < q.windows.size(); ++i)
         if (q.windows[i].id == window) {
             q.windows.erase(q.windows.begin() + static_cast<long>(i));
@@ -184,9 +207,11 @@ bool SetTimer(uintptr_t window, uint32_t timerId, uint32_t periodMs, TimerCallba
     for (Timer &t : q.timers)
         if (t.window == window && t.id == timerId) {
             t = Timer{window, timerId, period, Clock::now() + period, callback, context};
+            NoteEarliestDue(q);
             return true;
         }
     q.timers.push_back(Timer{window, timerId, period, Clock::now() + period, callback, context});
+    NoteEarliestDue(q);
     q.changed.notify_all();
     return true;
 }
@@ -197,6 +222,7 @@ void KillTimer(uintptr_t window, uint32_t timerId) {
     for (size_t i = 0; i < q.timers.size(); ++i)
         if (q.timers[i].window == window && q.timers[i].id == timerId) {
             q.timers.erase(q.timers.begin() + static_cast<long>(i));
+            NoteEarliestDue(q);
             return;
         }
 }
@@ -226,7 +252,7 @@ extern "C" __attribute__((visibility("default"))) int vs_posix_get_message(VsPos
             looked = true;
             lock.unlock();
             const Clock::time_point until = std::min(deadline, now + kLookBeforeSleep);
-            while (q.queued.load(std::memory_order_relaxed) == 0 && Clock::now() < until) std::this_thread::yield();
+            while (q.queued.load(std::memory_order_relaxed) == 0 && Clock::now() < until) Pause();
             continue;
         }
         ++q.waiters;
