@@ -177,7 +177,7 @@ bool Market::Get(int32_t type, const char *code, bool step, SnapshotPtr *out) {
     if (!market || !Canonical(type, code, &canonical)) return false;
     auto snap = std::make_shared<Snapshot>();
     std::lock_guard<std::mutex> lock(mutex_);
-    Fill(*market, type, *Find(*market, canonical), step, *snap);
+    Fill(market, type, *Find(*market, canonical), step, *snap);
     *out = std::move(snap);
     return true;
 }
@@ -189,8 +189,9 @@ bool Market::Advance(int32_t type, const std::string &code, Cursor *c) {
         c->market_ = market;
     }
     Snapshot *r;
+    // No object alive (the count's acquire orders their reads before the refill) and no other
+    // reference: start again from a blank snapshot, keeping the texts' storage.
     if (c->snapshot_ && c->snapshot_->holders.None() && c->snapshot_.use_count() == 1) {
-        // Only the cursor holds it: start again from a blank snapshot, keeping the texts' storage.
         r = const_cast<Snapshot *>(c->snapshot_.get());
         std::string code = std::move(r->code), name = std::move(r->name), optionText = std::move(r->optionText);
         *r = Snapshot();
@@ -208,12 +209,11 @@ bool Market::Advance(int32_t type, const std::string &code, Cursor *c) {
         c->state_ = Find(*c->market_, c->code_);
         c->generation_ = generation_;
     }
-    Fill(*c->market_, type, *c->state_, true, *r);
+    Fill(c->market_, type, *c->state_, true, *r);
     return true;
 }
 
-void Market::Fill(const MarketDef &mk, int32_t type, State &s, bool step, Snapshot &r) {
-    const MarketDef *market = &mk;
+void Market::Fill(const MarketDef *market, int32_t type, State &s, bool step, Snapshot &r) {
     if (step) {
         s.last = s.Clamp(s.last + (static_cast<int64_t>(s.Next() % 5) - 2) * s.step);
         s.high = std::max(s.high, s.last);
@@ -302,7 +302,6 @@ void Market::Fill(const MarketDef &mk, int32_t type, State &s, bool step, Snapsh
 }
 
 bool Market::Take(int32_t type, const char *code, SnapshotPtr *out) { return Get(type, code, false, out); }
-bool Market::Advance(int32_t type, const char *code, SnapshotPtr *out) { return Get(type, code, true, out); }
 
 std::vector<veloapi::MinuteItem> BuildMinuteLine(const Snapshot &s) {
     std::vector<veloapi::MinuteItem> line;

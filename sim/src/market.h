@@ -89,11 +89,13 @@ public:
     // The code as the market spells it (the universe's spelling, else upper-cased); false
     // when the type is unknown or the code is not servable.
     bool Canonical(int32_t type, const char *code, std::string *out) const;
-    // The current state, or one step first.
+    // The current state.
     bool Take(int32_t type, const char *code, SnapshotPtr *out);
-    bool Advance(int32_t type, const char *code, SnapshotPtr *out);
 
+private:
     struct State;
+
+public:
     // What a push thread keeps for one subscribed code between its rounds: the
     // instrument found once and the last snapshot, refilled in place when no object
     // made from it is alive any more (otherwise a new one replaces it).
@@ -109,13 +111,14 @@ public:
         uint64_t generation_ = 0; // of the states, so a reseed is seen
         SnapshotPtr snapshot_; // made here, not const: refilled when only the cursor holds it
     };
-    // One step of the code, into the cursor's snapshot; the same snapshots as Advance gives.
+    // One step of the code, then its state into the cursor's snapshot; false when the type
+    // is unknown or the code not servable.
     bool Advance(int32_t type, const std::string &code, Cursor *cursor);
 
 private:
     State *Find(const MarketDef &market, const std::string &code);
     bool Get(int32_t type, const char *code, bool step, SnapshotPtr *out);
-    void Fill(const MarketDef &market, int32_t type, State &s, bool step, Snapshot &r);
+    void Fill(const MarketDef *market, int32_t type, State &s, bool step, Snapshot &r);
 
     std::mutex mutex_;
     uint32_t seed_;

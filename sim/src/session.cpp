@@ -287,7 +287,7 @@ int Session::PushRound(int partition, bool everyKind, PushScratch &scratch) {
             ++made;
         }
     }
-    // Cursors of subscriptions that ended go once they are as many as the live ones.
+    // Cursors of subscriptions that ended go once they outnumber the live ones.
     if (scratch.cursors.size() > 2 * count + 16) {
         for (auto it = scratch.cursors.begin(); it != scratch.cursors.end();)
             if (it->second.round != round) it = scratch.cursors.erase(it);
@@ -299,12 +299,13 @@ int Session::PushRound(int partition, bool everyKind, PushScratch &scratch) {
 int32_t Session::PushRoundNow() {
     // A round called while another runs (from its callback, or from another thread) starts
     // from nothing.
-    std::unique_lock<std::mutex> lock(roundNowMutex_, std::try_to_lock);
-    if (!lock) {
+    if (roundNowBusy_.exchange(true, std::memory_order_acquire)) {
         PushScratch scratch;
         return PushRound(-1, true, scratch);
     }
-    return PushRound(-1, true, roundNowScratch_);
+    const int made = PushRound(-1, true, roundNowScratch_);
+    roundNowBusy_.store(false, std::memory_order_release);
+    return made;
 }
 
 bool Session::Deliver(veloapi::PushCallback onPush, int32_t regId, const SnapshotPtr &snapshot, int32_t kind) {

@@ -120,7 +120,7 @@ private:
     std::condition_variable eventsCv_, deliveredCv_, pushCv_;
 
     int pushThreadCount_ = 1; // fixed at Start
-    std::mutex roundNowMutex_; // the PushRoundNow that holds it keeps the scratch below
+    std::atomic<bool> roundNowBusy_{false}; // a PushRoundNow is using the scratch below
     PushScratch roundNowScratch_;
     std::thread connectionThread_;
     std::vector<std::thread> pushThreads_;
