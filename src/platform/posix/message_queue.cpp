@@ -70,7 +70,9 @@ private:
 };
 
 struct Queue {
-    std::mutex mutex;
+    // The posting threads and the pump take the mutex for a few instructions each: apart
+    // from the count a waiting pump watches, so that the watching does not steal its line.
+    alignas(64) std::mutex mutex;
     std::condition_variable changed;
     // Threads inside vs_posix_get_message's wait, counted under the mutex: a post wakes
     // a thread only when one waits (a thread that is not waiting finds the message
@@ -78,7 +80,7 @@ struct Queue {
     int waiters = 0;
     Ring messages;
     // The number of messages, also read without the mutex by a pump about to wait.
-    std::atomic<size_t> queued{0};
+    alignas(64) std::atomic<size_t> queued{0};
     std::vector<TimerWindow> windows;
     std::vector<Timer> timers;
     // The earliest due time of all timers (steady clock ticks; the largest value when there
@@ -99,6 +101,16 @@ inline void Pause() {
 #else
     std::this_thread::yield();
 #endif
+}
+
+// The queue's mutex is held for a few instructions at a time: a thread that finds it taken
+// tries again for a moment before it sleeps in the kernel (and makes its holder wake it).
+void LockSoon(std::unique_lock<std::mutex> &lock) {
+    for (int i = 0; i < 64; ++i) {
+        if (lock.try_lock()) return;
+        Pause();
+    }
+    lock.lock();
 }
 
 // After every change of the timers, under the mutex.
@@ -154,7 +166,8 @@ bool Post(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) {
     Queue &q = queue();
     bool wake;
     {
-        std::lock_guard<std::mutex> lock(q.mutex);
+        std::unique_lock<std::mutex> lock(q.mutex, std::defer_lock);
+        LockSoon(lock);
         if (q.messages.full()) return false; // a host that stopped pumping
         q.messages.push_back(VsPosixMessage{window, message, wParam, lParam});
         q.queued.store(q.messages.size(), std::memory_order_relaxed);
@@ -237,7 +250,8 @@ extern "C" __attribute__((visibility("default"))) int vs_posix_get_message(VsPos
     bool looked = false;
     for (;;) {
         RunDueTimers();
-        std::unique_lock<std::mutex> lock(q.mutex);
+        std::unique_lock<std::mutex> lock(q.mutex, std::defer_lock);
+        LockSoon(lock);
         if (!q.messages.empty()) {
             if (out) *out = q.messages.front();
             q.messages.pop_front();
