@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times the Windows build's push path under Wine (bench/win32_push_timing/): nanoseconds per
+# Times the Windows build's push path under Wine (bench/standalone/win32_push_timing.cpp): ns per
 # push at 10,000 codes and at one, the ratio to the 10,000-record copy floor measured in the
 # same process, and the local-time reads per push. Builds the program in the win32 preset
 # when it is missing. VS_CPU=N pins the run to one core.
