@@ -66,6 +66,8 @@ public:
 struct Figure {
     double nsPerPush;
     double clockReads, localTimeCalls; // per push
+    long localTimeTotal;               // over every repetition
+    double seconds;                    // of every repetition
 };
 
 double Median(std::vector<double> v) {
@@ -78,6 +80,7 @@ constexpr int kRepetitions = 5;
 template <class Push> Figure Time(TimingEnv &env, int codes, int pushes, Push push) {
     std::vector<double> ns;
     long clock0 = env.nowCalls, local0 = gGetLocalTimeCalls;
+    Clock::time_point began = Clock::now();
     for (int r = 0; r < kRepetitions; ++r) {
         int at = 0;
         Clock::time_point start = Clock::now();
@@ -88,7 +91,8 @@ template <class Push> Figure Time(TimingEnv &env, int codes, int pushes, Push pu
         ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() / pushes);
     }
     const double all = static_cast<double>(kRepetitions) * pushes;
-    return Figure{Median(ns), (env.nowCalls - clock0) / all, (gGetLocalTimeCalls - local0) / all};
+    return Figure{Median(ns), (env.nowCalls - clock0) / all, (gGetLocalTimeCalls - local0) / all,
+                  gGetLocalTimeCalls - local0, std::chrono::duration<double>(Clock::now() - began).count()};
 }
 
 double CopyFloor(int pushes) {
@@ -115,8 +119,10 @@ double CopyFloor(int pushes) {
 }
 
 void Print(const char *name, int codes, const Figure &f, double floor) {
-    std::printf("%-22s %6d codes  %8.0f ns/push  %5.1fx floor  %.2f clock reads/push  %.2f GetLocalTime/push\n", name,
-                codes, f.nsPerPush, f.nsPerPush / floor, f.clockReads, f.localTimeCalls);
+    std::printf("%-16s %5d codes %6.0f ns/push %5.1fx floor  per push: %.4f clock reads, %.4f GetLocalTime"
+                " (%ld in %.2f s)\n",
+                name, codes, f.nsPerPush, f.nsPerPush / floor, f.clockReads, f.localTimeCalls, f.localTimeTotal,
+                f.seconds);
 }
 
 } // namespace
