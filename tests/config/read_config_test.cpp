@@ -63,6 +63,27 @@ TEST_F(ReadConfigTest, SwitchesFromTheServerIni) {
     EXPECT_EQ(gLogLevel, 0);
 }
 
+TEST_F(ReadConfigTest, WatchdogPeriodFromItsOwnSection) {
+    const struct {
+        const char *ini;
+        int32_t seconds;
+    } cases[] = {
+        {"", 0},
+        {"[Watchdog]\r\nSilentSeconds=60\r\n", 60},
+        {"[Watchdog]\r\nSilentSeconds=$1E\r\n", 30},
+        {"[Watchdog]\r\nSilentSeconds=-5\r\n", 0},
+        {"[Watchdog]\r\nSilentSeconds=ten\r\n", 0},
+        {"[InfoServer]\r\nSilentSeconds=60\r\n", 0},
+    };
+    folder.Write("bakdata.ini", "");
+    for (const auto &c : cases) {
+        folder.Write("data_svr.ini", c.ini);
+        ProviderSettings fresh;
+        ReadConfig(folder.Path(), LogPath(), "", "", names, fresh, switches);
+        EXPECT_EQ(fresh.SilentSeconds, c.seconds) << c.ini;
+    }
+}
+
 TEST_F(ReadConfigTest, NamesBlankArgumentsGetDefaultsOthersAreKeptAsGiven) {
     struct Case {
         const char *svrArg, *xmlArg, *svrName, *xmlName;
