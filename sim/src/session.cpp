@@ -1,4 +1,5 @@
 #include "session.h"
+#include "silenced_markets.h"
 
 #include <algorithm>
 
@@ -267,6 +268,7 @@ int Session::PushRound(int partition, bool everyKind) {
             if (!sub.onPush || sub.kinds.empty()) continue;
             auto type = types_.find(entry.first.first);
             if (type == types_.end() || type->second.state != veloapi::kStateConnected) continue;
+            if (MarketSilenced(entry.first.first)) continue;
             jobs.push_back(Job{sub.regId, entry.first.first, entry.first.second,
                                std::vector<int32_t>(sub.kinds.begin(), sub.kinds.end()), sub.onPush});
         }
