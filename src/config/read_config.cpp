@@ -132,6 +132,7 @@ ConfigOutcome ReadConfig(const std::string &folder, const std::string &logFile, 
     settings.SHLevel = ReadIniInteger(*server, "StockServer", "USEL2", 0);
     // A negative or unreadable period leaves the watchdog off, like the default.
     settings.SilentSeconds = std::max<int32_t>(0, ReadIniInteger(*server, "Watchdog", "SilentSeconds", 0));
+    settings.WatchAllHours = ReadIniBool(*server, "Watchdog", "AllHours", false);
 
     ServerReader reader(*server, *backup, logFile);
     xml.stock = ReadServerGroup(reader, "StockServer", "=====>");

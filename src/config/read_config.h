@@ -40,7 +40,7 @@ enum class ConfigOutcome {
 };
 
 // ReadConfig: sets the names, then (unless in remote client mode) settings.HGTGetHqFromHK,
-// UseUHQ, SHLevel and SilentSeconds, switches.CheckL2Info, gLogLevel and
+// UseUHQ, SHLevel, SilentSeconds and WatchAllHours, switches.CheckL2Info, gLogLevel and
 // switches.UseNewNEEQZS, and writes
 // the XML file when the rewrite rules ask for it. folder ends with its separator; log lines
 // go to logFile.

@@ -129,6 +129,7 @@ void Provider::ArmWatchdog() {
     if (settings_.SilentSeconds.load() <= 0) return;
     WatchdogParts parts;
     parts.silentSeconds = settings_.SilentSeconds.load();
+    parts.allHours = settings_.WatchAllHours.load();
     parts.activity = &feedActivity_;
     parts.hasSubscriptions = [this](int32_t type) {
         return subscriptions_.Locked([type](SubscriptionLists &lists) {

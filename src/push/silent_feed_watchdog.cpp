@@ -64,7 +64,8 @@ void SilentFeedWatchdog::Tick(const LocalTime &now) {
             w.quietSince = second;
             continue;
         }
-        if (!parts_.activity->Connected(w.type) || !InTradingWindow(w.type, date, time)) {
+        const bool trading = parts_.allHours || InTradingWindow(w.type, date, time);
+        if (!parts_.activity->Connected(w.type) || !trading) {
             w.watching = false;
             continue;
         }

@@ -4,7 +4,8 @@
 // provider's one-second tick the watchdog looks at every API market type of the market
 // table and renews the subscriptions of one (the reconnect path's per-market renewal) when
 //   - its last connection report was "connected" (state 6),
-//   - the time of day lies in one of its trading windows (market/trading_windows.h),
+//   - the time of day lies in one of its trading windows (market/trading_windows.h), or
+//     [Watchdog] AllHours is set,
 //   - it has real-time subscriptions (keys whose first subscription used the type), and
 //   - no push of any code of the type arrived for SilentSeconds.
 // The silence is measured only while the first three hold, so a market that opens, or
@@ -31,6 +32,7 @@ namespace vs {
 
 struct WatchdogParts {
     int32_t silentSeconds = 0; // > 0
+    bool allHours = false;     // every hour of every day counts as trading time
     const FeedActivity *activity = nullptr;
     // True when the type has real-time subscriptions.
     std::function<bool(int32_t)> hasSubscriptions;

@@ -67,13 +67,14 @@ TEST_F(ReadConfigTest, WatchdogPeriodFromItsOwnSection) {
     const struct {
         const char *ini;
         int32_t seconds;
+        bool allHours;
     } cases[] = {
-        {"", 0},
-        {"[Watchdog]\r\nSilentSeconds=60\r\n", 60},
-        {"[Watchdog]\r\nSilentSeconds=$1E\r\n", 30},
-        {"[Watchdog]\r\nSilentSeconds=-5\r\n", 0},
-        {"[Watchdog]\r\nSilentSeconds=ten\r\n", 0},
-        {"[InfoServer]\r\nSilentSeconds=60\r\n", 0},
+        {"", 0, false},
+        {"[Watchdog]\r\nSilentSeconds=60\r\n", 60, false},
+        {"[Watchdog]\r\nSilentSeconds=$1E\r\nAllHours=1\r\n", 30, true},
+        {"[Watchdog]\r\nSilentSeconds=-5\r\nAllHours=0\r\n", 0, false},
+        {"[Watchdog]\r\nSilentSeconds=ten\r\n", 0, false},
+        {"[InfoServer]\r\nSilentSeconds=60\r\nAllHours=1\r\n", 0, false},
     };
     folder.Write("bakdata.ini", "");
     for (const auto &c : cases) {
@@ -81,6 +82,7 @@ TEST_F(ReadConfigTest, WatchdogPeriodFromItsOwnSection) {
         ProviderSettings fresh;
         ReadConfig(folder.Path(), LogPath(), "", "", names, fresh, switches);
         EXPECT_EQ(fresh.SilentSeconds, c.seconds) << c.ini;
+        EXPECT_EQ(fresh.WatchAllHours, c.allHours) << c.ini;
     }
 }
 

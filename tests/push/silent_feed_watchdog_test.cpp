@@ -29,9 +29,10 @@ protected:
         Instrument(0x305, "a2605");
         subscribed_ = {0x101, 0x102, 0x305};
     }
-    void Arm(int32_t seconds) {
+    void Arm(int32_t seconds, bool allHours = false) {
         WatchdogParts parts;
         parts.silentSeconds = seconds;
+        parts.allHours = allHours;
         parts.activity = &activity_;
         parts.hasSubscriptions = [this](int32_t type) { return subscribed_.count(type) > 0; };
         parts.resubscribeMarket = [this](int32_t type) { renewals_.push_back({type, clock_}); };
@@ -45,7 +46,8 @@ protected:
         TickNow();
     }
     void TickNow() {
-        env_.SetNow(2026, 12, day_, clock_ / 3600, clock_ / 60 % 60, clock_ % 60);
+        const int day = clock_ / 86400, second = clock_ % 86400; // within December
+        env_.SetNow(2026, 12, day_ + day, second / 3600, second / 60 % 60, second % 60);
         watchdog_->Tick(env_.Now());
     }
     // Moves the clock second by second; each second first runs `everySecond` (pushes).
@@ -150,6 +152,15 @@ TEST_F(SilentFeedWatchdogTest, NoRenewalWhereTheMarketIsNotExpectedToPush) {
         Run(c.minutes * 60);
         for (const auto &r : renewals_) EXPECT_NE(r.first, c.type) << "renewed at " << r.second;
     }
+}
+
+TEST_F(SilentFeedWatchdogTest, AllHoursWatchesOutsideTheWindowsAndAtTheWeekend) {
+    Arm(60, true);
+    Report(0x101, 6);
+    StartAt(23, 59, 0, 26); // Saturday night into Sunday
+    Run(150);
+    EXPECT_EQ(RenewedTypes(), (std::vector<int32_t>{0x101, 0x101}));
+    EXPECT_EQ(renewals_.back().second, 24 * 3600 + 60); // 0:01:00 on Sunday, across midnight
 }
 
 TEST_F(SilentFeedWatchdogTest, TheSilenceCountsFromTheOpeningAndFromTheConnectedReport) {
