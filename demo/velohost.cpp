@@ -28,6 +28,7 @@
 #include "harness/executable_folder.h"
 #include "harness/loaded_library.h"
 #include "host_module.h"
+#include "ini_setting.h"
 #include "message_sink.h"
 #include "query_commands.h"
 #include "quote_view.h"
@@ -55,6 +56,8 @@ struct Options {
     std::string watch = kDefaultWatchList;
     double breakAt = -1, restoreAt = -1;
     int pushRate = -1;
+    int watchdog = -1;
+    double silenceAt = -1, resumeAt = -1;
     std::string quote, minutes, batch;
 };
 
@@ -67,6 +70,10 @@ void Usage() {
         "  --break-at S        break every market connection after S seconds\n"
         "  --restore-at S      restore them after S seconds (the subscriptions are renewed)\n"
         "  --push-rate N       pushes per code per second of the quote API stand-in\n"
+        "  --watchdog N        renew a market that stays connected but pushes nothing for N seconds: writes\n"
+        "                      [Watchdog] SilentSeconds=N and AllHours=1 into data_svr.ini (0 turns it off)\n"
+        "  --silence-at S      the stand-in stops pushing Shanghai after S seconds, connection kept\n"
+        "  --resume-at S       and pushes it again after S seconds\n"
         "  --plain             print snapshots instead of drawing in place\n"
         "  --quote M,CODE      print one code's host quote record and exit\n"
         "  --minutes M,CODE    print one code's minute line and exit\n"
@@ -93,6 +100,9 @@ bool ParseOptions(int argc, char **argv, Options *o) {
         else if (arg == "--break-at" && value(&v)) o->breakAt = std::atof(v.c_str());
         else if (arg == "--restore-at" && value(&v)) o->restoreAt = std::atof(v.c_str());
         else if (arg == "--push-rate" && value(&v)) o->pushRate = std::atoi(v.c_str());
+        else if (arg == "--watchdog" && value(&v)) o->watchdog = std::max(0, std::atoi(v.c_str()));
+        else if (arg == "--silence-at" && value(&v)) o->silenceAt = std::atof(v.c_str());
+        else if (arg == "--resume-at" && value(&v)) o->resumeAt = std::atof(v.c_str());
         else if (arg == "--quote" && value(&v)) o->quote = v;
         else if (arg == "--minutes" && value(&v)) o->minutes = v;
         else if (arg == "--batch" && value(&v)) o->batch = v;
@@ -134,6 +144,48 @@ void WriteSampleConfig(const std::string &folder) {
     mkdir(log.c_str(), 0755);
 #endif
 }
+
+// --watchdog: the provider reads its setting at construction. Every hour counts, so the
+// demo shows the renewal whatever the time of day.
+void WriteWatchdogSetting(const std::string &folder, int seconds) {
+    const std::string ini = folder + "data_svr.ini";
+    bool ok = SetIniValue(ini, "Watchdog", "SilentSeconds", std::to_string(seconds)) &&
+              SetIniValue(ini, "Watchdog", "AllHours", seconds > 0 ? "1" : "0");
+    Print(ok ? "set [Watchdog] SilentSeconds=%d in %s\n" : "could not set [Watchdog] SilentSeconds=%d in %s\n",
+          seconds, ini.c_str());
+}
+
+// The watchdog's lines that the provider's log gained since the last call.
+class WatchdogLines {
+public:
+    std::vector<std::string> Take(const std::string &log) {
+        std::vector<std::string> lines;
+        if (log.empty()) return lines;
+        std::ifstream in(log, std::ios::binary);
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        if (size < offset_) offset_ = 0;
+        in.seekg(offset_);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (in.eof()) break; // a line still being written: read it next time
+            offset_ = in.tellg();
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.find("未收到行情推送") == std::string::npos && line.find("行情推送已恢复") == std::string::npos)
+                continue;
+            const size_t colon = line.find(':');
+            lines.push_back(colon == std::string::npos ? line : line.substr(colon + 1));
+        }
+        return lines;
+    }
+    void SkipTo(const std::string &log) {
+        std::ifstream in(log, std::ios::binary | std::ios::ate);
+        offset_ = log.empty() || !in ? 0 : static_cast<std::streamoff>(in.tellg());
+    }
+
+private:
+    std::streamoff offset_ = 0;
+};
 
 // The stand-in's control functions, from the quote API library the provider loaded.
 bool LoadSimControl(const std::string &folder, VaSimControl *control) {
@@ -245,6 +297,7 @@ int main(int argc, char **argv) {
     InitOut(!options.plain);
     std::string folder = harness::ExecutableFolder();
     WriteSampleConfig(folder);
+    if (options.watchdog >= 0) WriteWatchdogSetting(folder, options.watchdog);
     int setupStatus = kExitOk;
     std::string problem = CheckFolder(folder, &setupStatus);
     if (!problem.empty()) {
@@ -345,6 +398,12 @@ int main(int argc, char **argv) {
     };
     int64_t subscribeCallsAtBreak = -1;
     bool broke = false, restored = false;
+    bool silenced = false, resumed = false;
+    const int32_t shanghaiType = options.level2 ? 0x201 : 0x101;
+    const std::string armed = IniValue(folder + "data_svr.ini", "Watchdog", "SilentSeconds");
+    if (std::atoi(armed.c_str()) > 0) board.Notice("silent-feed watchdog armed: " + armed + " s");
+    WatchdogLines watchdogLines;
+    watchdogLines.SkipTo(check.ProviderLog());
     // The first plain snapshot waits a second, for the first notifications to arrive.
     auto nextDraw = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.plain ? 1000 : 0);
     while (std::chrono::steady_clock::now() < end) {
@@ -361,6 +420,18 @@ int main(int argc, char **argv) {
             sim.RestoreMarket(VA_SIM_ALL_MARKETS);
             board.Notice("scripted restore of every market connection");
         }
+        if (haveSim && !silenced && options.silenceAt >= 0 && elapsed >= options.silenceAt) {
+            silenced = true;
+            sim.SilenceMarket(shanghaiType, 1);
+            board.Notice("scripted silence of the Shanghai feed (its connection is kept)");
+        }
+        if (haveSim && silenced && !resumed && options.resumeAt >= 0 && elapsed >= options.resumeAt) {
+            resumed = true;
+            sim.SilenceMarket(shanghaiType, 0);
+            board.Notice("the Shanghai feed pushes again");
+        }
+        for (const std::string &line : watchdogLines.Take(check.ProviderLog()))
+            board.Notice("provider log: " + ToTerminal(line));
         if (haveSim && subscribeCallsAtBreak >= 0) {
             sim.GetCounters(&counters);
             board.SetStatusLine("subscriptions renewed: " +

@@ -28,7 +28,8 @@
  *   1-based number of its connection element. A Level-2 type (0x201, 0x202) whose
  *   account, given earlier by SetApiParam, differs from the user and password of its
  *   connection element reports -2 instead. The state of a type starts at 0 and is the
- *   last state reported; pushes flow only while it is 6.
+ *   last state reported; pushes flow only while it is 6 and the type is not silenced
+ *   (VaSimSilenceMarket).
  * - UnInitApi closes the callback gate, stops and joins the connection and push
  *   threads and waits for callbacks running on other threads (VaSimPushRoundNow);
  *   it returns only after the last callback has returned, and none runs afterwards.
@@ -178,6 +179,13 @@ int32_t VaSimRestoreMarket(int32_t marketType); /* state 6 */
 /* Current state of a served type; -1000 when not served or not initialised. */
 int32_t VaSimMarketState(int32_t marketType);
 
+/* A feed that stops sending without breaking the connection: while silent (non-zero), no
+   push of the type (VA_SIM_ALL_MARKETS: of every type) is made, by the push threads or by
+   VaSimPushRoundNow; its state stays as reported and requests are still answered. 0 resumes
+   the pushes (VA_SIM_ALL_MARKETS with 0 resumes every type). Outlives UnInitApi; cleared by
+   VaSimResetControls. Returns 0. */
+int32_t VaSimSilenceMarket(int32_t marketType, int32_t silent);
+
 /* Pushes per code per second of the push threads; 0 = only VaSimPushRoundNow. */
 void VaSimSetPushRate(int32_t perSecond);
 /* Number of push threads (1 to 8, default 2) of the next InitApi; the codes are split
@@ -231,6 +239,7 @@ struct VaSimControl {
     int32_t (*BreakMarket)(int32_t) = nullptr;
     int32_t (*RestoreMarket)(int32_t) = nullptr;
     int32_t (*MarketState)(int32_t) = nullptr;
+    int32_t (*SilenceMarket)(int32_t, int32_t) = nullptr;
     void (*SetPushRate)(int32_t) = nullptr;
     int32_t (*SetPushThreads)(int32_t) = nullptr;
     int32_t (*PushRoundNow)() = nullptr;
@@ -257,6 +266,7 @@ struct VaSimControl {
         one(BreakMarket, "VaSimBreakMarket");
         one(RestoreMarket, "VaSimRestoreMarket");
         one(MarketState, "VaSimMarketState");
+        one(SilenceMarket, "VaSimSilenceMarket");
         one(SetPushRate, "VaSimSetPushRate");
         one(SetPushThreads, "VaSimSetPushThreads");
         one(PushRoundNow, "VaSimPushRoundNow");

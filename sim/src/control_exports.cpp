@@ -5,6 +5,7 @@
 
 #include "controls.h"
 #include "library.h"
+#include "silenced_markets.h"
 #include "sim_export.h"
 #include "veloapi_control.h"
 
@@ -26,6 +27,11 @@ VA_EXPORT int32_t VaSimRestoreMarket(int32_t marketType) {
 VA_EXPORT int32_t VaSimMarketState(int32_t marketType) {
     std::shared_ptr<Session> session = CurrentSession();
     return session ? session->State(marketType) : -1000;
+}
+
+VA_EXPORT int32_t VaSimSilenceMarket(int32_t marketType, int32_t silent) {
+    SilenceMarket(marketType, silent != 0);
+    return 0;
 }
 
 VA_EXPORT void VaSimSetPushRate(int32_t perSecond) {

@@ -1,4 +1,5 @@
 #include "controls.h"
+#include "silenced_markets.h"
 
 #include <cstring>
 
@@ -70,6 +71,7 @@ void CountReceived(int64_t bytes) { Ctl().receivedBytes.fetch_add(bytes); }
 
 void ResetControls() {
     Controls &c = Ctl();
+    ClearSilencedMarkets();
     c.pushRate = kDefaultPushRate;
     c.pushThreads = kDefaultPushThreads;
     c.randomDropPermille = 0;

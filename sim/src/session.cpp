@@ -1,4 +1,5 @@
 #include "session.h"
+#include "silenced_markets.h"
 
 #include <algorithm>
 
@@ -264,6 +265,7 @@ int Session::PushRound(int partition, bool everyKind, PushScratch &scratch) {
             if (!sub.onPush || sub.kinds.empty()) continue;
             auto type = types_.find(entry.first.first);
             if (type == types_.end() || type->second.state != veloapi::kStateConnected) continue;
+            if (MarketSilenced(entry.first.first)) continue;
             if (count == jobs.size()) jobs.emplace_back();
             PushJob &job = jobs[count++];
             job.regId = sub.regId;

@@ -1,5 +1,6 @@
 #include "config/read_config.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "api/quote_api_binding.h"
@@ -129,6 +130,9 @@ ConfigOutcome ReadConfig(const std::string &folder, const std::string &logFile, 
     xml.hgtGetHqFromHK = settings.HGTGetHqFromHK;
 
     settings.SHLevel = ReadIniInteger(*server, "StockServer", "USEL2", 0);
+    // A negative or unreadable period leaves the watchdog off, like the default.
+    settings.SilentSeconds = std::max<int32_t>(0, ReadIniInteger(*server, "Watchdog", "SilentSeconds", 0));
+    settings.WatchAllHours = ReadIniBool(*server, "Watchdog", "AllHours", false);
 
     ServerReader reader(*server, *backup, logFile);
     xml.stock = ReadServerGroup(reader, "StockServer", "=====>");

@@ -13,6 +13,12 @@ struct ProviderSettings {
     std::atomic<bool> UseUHQ{false};         // FUseUHQ: new quote server mode
     std::atomic<int32_t> SHLevel{0};         // FSHLevel: 0 Level-1, 1 Level-2
     std::atomic<int32_t> SZLevel{0};         // FSZLevel: 0 Level-1, 1 Level-2
+    // [Watchdog] SilentSeconds: seconds without a push after which a connected market in
+    // its trading hours is renewed (push/silent_feed_watchdog.h); 0, the default, is off.
+    std::atomic<int32_t> SilentSeconds{0};
+    // [Watchdog] AllHours: watch at every hour of every day instead of the trading windows
+    // (a feed with night sessions, a test feed).
+    std::atomic<bool> WatchAllHours{false};
 };
 
 // The module's switches. They outlive one provider: like the log threshold, each keeps

@@ -94,6 +94,7 @@ bool Provider::RunConstruction(const std::string &svrIniName, const std::string 
     FSvrIniName = names.svrIniName;
     FXmlName = names.xmlName;
     FBakIniName = names.bakIniName;
+    ArmWatchdog();
     // 7. The code map; the first of two equal keys wins.
     for (const CodeMapEntry &entry : LoadCodeMap(folder)) market_.AddCodeMapping(entry.first, entry.second);
     // 8. The quote API library.
@@ -121,6 +122,25 @@ bool Provider::RunConstruction(const std::string &svrIniName, const std::string 
     timerWindow_ = env().CreateTimerWindow();
     if (timerWindow_) env().StartTimer(timerWindow_, kTickTimerId, kTickPeriodMs, &Provider::OnTimer, this);
     return true;
+}
+
+// Before the init thread starts, so the push path sees its counters from the first report.
+void Provider::ArmWatchdog() {
+    if (settings_.SilentSeconds.load() <= 0) return;
+    WatchdogParts parts;
+    parts.silentSeconds = settings_.SilentSeconds.load();
+    parts.allHours = settings_.WatchAllHours.load();
+    parts.activity = &feedActivity_;
+    parts.hasSubscriptions = [this](int32_t type) {
+        return subscriptions_.Locked([type](SubscriptionLists &lists) {
+            for (int32_t i = 0; i < lists.FSubKeys.Count(); i++)
+                if (lists.FSubKeys.Value(i) == type) return true;
+            return false;
+        });
+    };
+    parts.resubscribeMarket = [this](int32_t type) { ResubscribeMarket(type); };
+    watchdog_ = std::make_unique<SilentFeedWatchdog>(std::move(parts));
+    push_.feedActivity = &feedActivity_;
 }
 
 void Provider::Destroy(Provider *provider) {
@@ -178,6 +198,7 @@ void Provider::Tick(uint32_t timerId) {
     // Notifications the host's queue refused while it was not pumping, posted again with their current values.
     RunStep([&] { RepostMarkedNotices(store_, &module_.refusedPosts); });
     RunStep([this] { module_.refusedPosts.LogPending(); });
+    if (watchdog_) RunStep([this] { watchdog_->Tick(env().Now()); });
     std::lock_guard<std::mutex> lock(module_.vcmExpiry.Lock());
     module_.vcmExpiry.ExpireLocked([] { return NowTimeInt(); },
                             [&](const std::string &key) {

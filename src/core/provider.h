@@ -15,6 +15,7 @@
 #include "config/settings.h"
 #include "market/market_index.h"
 #include "push/push_context.h"
+#include "push/silent_feed_watchdog.h"
 #include "store/quote_store.h"
 #include "core/module_state.h"
 #include "query/query_service.h"
@@ -145,6 +146,7 @@ private:
 
     bool RunConstruction(const std::string &svrIniName, const std::string &xmlName);
     void RunDestruction();
+    void ArmWatchdog();
     static void OnTimer(void *context, uint32_t timerId);
 
 public:
@@ -179,6 +181,9 @@ private:
     QueryService queryService_{store_, market_, api_, settings_, FLogFile, messages_, module_.statusWindows,
                                module_.switches, initThread_};
     uintptr_t timerWindow_ = 0;
+    // The silent-feed watchdog and what it reads of the push path; none while it is off.
+    FeedActivity feedActivity_;
+    std::unique_ptr<SilentFeedWatchdog> watchdog_;
 };
 
 // The table the host object points at.

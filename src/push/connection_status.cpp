@@ -61,6 +61,7 @@ void HandleConnectStatus(PushContext &ctx, ConnectionBook &book, int32_t marketT
                  "市场:" + std::to_string(marketType) + "连接号:" + std::to_string(connection) + "状态:" +
                      std::to_string(state),
                  kLogTrace);
+    if (ctx.feedActivity) ctx.feedActivity->NoteConnectionReport(marketType, state);
 
     if (const char *text = Level2FailureText(state)) {
         PostNotice(book, state);

@@ -11,6 +11,7 @@
 #include "api/quote_api_binding.h"
 #include "config/settings.h"
 #include "market/market_index.h"
+#include "push/feed_activity.h"
 #include "push/post_failures.h"
 #include "push/vcm_expiry.h"
 #include "store/quote_store.h"
@@ -37,6 +38,9 @@ struct PushContext {
     // The resubscription after a reconnect (all keys, or the keys of one market type).
     std::function<void()> resubscribe;
     std::function<void(int32_t)> resubscribeMarket;
+    // Pushes and connection reports per market type, for the silent-feed watchdog; null
+    // while it is off (the push path then pays one pointer test).
+    FeedActivity *feedActivity = nullptr;
 };
 
 // What the snapshot fetches need, from the push context; callback is OnQuotePush for the

@@ -25,12 +25,15 @@ void DispatchQuotePush(PushContext &ctx, int32_t regId, IPushMessage *message, i
                  kLogTrace);
     if (!message || !resultId) return;
     char market;
+    int32_t marketType;
     {
         ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
         if (!info) return;
-        market = HostMarketOfPush(info->MarketType(), ctx.settings && ctx.settings->HGTGetHqFromHK.load());
+        marketType = info->MarketType();
+        market = HostMarketOfPush(marketType, ctx.settings && ctx.settings->HGTGetHqFromHK.load());
     }
     if (!market) return;
+    if (ctx.feedActivity) ctx.feedActivity->CountPush(marketType);
     switch (kind) {
     case 2:
         DealMinute(ctx, market, message);

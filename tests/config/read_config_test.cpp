@@ -63,6 +63,29 @@ TEST_F(ReadConfigTest, SwitchesFromTheServerIni) {
     EXPECT_EQ(gLogLevel, 0);
 }
 
+TEST_F(ReadConfigTest, WatchdogPeriodFromItsOwnSection) {
+    const struct {
+        const char *ini;
+        int32_t seconds;
+        bool allHours;
+    } cases[] = {
+        {"", 0, false},
+        {"[Watchdog]\r\nSilentSeconds=60\r\n", 60, false},
+        {"[Watchdog]\r\nSilentSeconds=$1E\r\nAllHours=1\r\n", 30, true},
+        {"[Watchdog]\r\nSilentSeconds=-5\r\nAllHours=0\r\n", 0, false},
+        {"[Watchdog]\r\nSilentSeconds=ten\r\n", 0, false},
+        {"[InfoServer]\r\nSilentSeconds=60\r\nAllHours=1\r\n", 0, false},
+    };
+    folder.Write("bakdata.ini", "");
+    for (const auto &c : cases) {
+        folder.Write("data_svr.ini", c.ini);
+        ProviderSettings fresh;
+        ReadConfig(folder.Path(), LogPath(), "", "", names, fresh, switches);
+        EXPECT_EQ(fresh.SilentSeconds, c.seconds) << c.ini;
+        EXPECT_EQ(fresh.WatchAllHours, c.allHours) << c.ini;
+    }
+}
+
 TEST_F(ReadConfigTest, NamesBlankArgumentsGetDefaultsOthersAreKeptAsGiven) {
     struct Case {
         const char *svrArg, *xmlArg, *svrName, *xmlName;

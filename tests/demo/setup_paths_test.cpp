@@ -112,5 +112,20 @@ TEST(DemoSetup, AGoodSetupRunsToItsSummaryAndNamesALogThatExists) {
     EXPECT_TRUE(fs::exists(run.output.substr(at + marker.size(), end - at - marker.size()))) << run.output;
 }
 
+TEST(DemoSetup, WatchdogOptionWritesTheSettingAndShowsTheRenewalOfASilencedFeed) {
+    DemoFolder folder("watchdog");
+    const DemoRun run = folder.Start("--seconds 6 --watch '1,600000|2,000001|' --watchdog 2 --silence-at 1");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(folder.File("data_svr.ini"), std::ios::binary);
+    const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ini.find("[Watchdog]\r\nSilentSeconds=2\r\nAllHours=1\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[FutureServer]"), std::string::npos) << "the sample settings stay";
+    EXPECT_NE(run.output.find("scripted silence of the Shanghai feed"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(reinterpret_cast<const char *>(
+                  u8"provider log: 市场[257]连接正常但已2秒未收到行情推送，第1次执行单市场重订阅")),
+              std::string::npos)
+        << run.output;
+}
+
 } // namespace
 #endif

@@ -25,6 +25,11 @@ const char kIni[] =
     "[FutureServer]\r\nserverIP=127.0.0.1\r\nserverPort=7710\r\n";
 }
 
+void ProductTest::WriteServerIni(const std::string &extra) {
+    std::ofstream out(harness::ExecutableFolder() + "data_svr.ini", std::ios::binary);
+    out << kIni << extra;
+}
+
 void ProductTest::SetUpTestSuite() {
     if (module_) return; // every suite of this fixture shares the one loaded module
     std::string folder = harness::ExecutableFolder();

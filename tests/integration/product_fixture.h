@@ -27,6 +27,9 @@ protected:
     // seen is kept in seen_.
     bool PumpUntil(const std::function<bool(const velohost::HostMessage &)> &match, int timeoutMs);
     std::string LogPath() const;
+    // Rewrites the server ini: the suite's settings followed by `extra` (read by the next
+    // StartProvider; the backup ini is left alone, so the XML file stays as it is).
+    static void WriteServerIni(const std::string &extra);
 
     static velohost::HostModule *module_;
     static VaSimControl sim_;

@@ -153,6 +153,40 @@ TEST_F(SimTest, BreakStopsPushesOfTheTypeAndRestoreResumesThem) {
     EXPECT_EQ(ctl.MarketState(0x307), -1000);
 }
 
+TEST_F(SimTest, SilenceStopsPushesOfTheTypeWhileItStaysConnected) {
+    StartDefault();
+    sim.SubStock(1, 0x101, 0x101, "600000", 1, kQuoteAndBook, &Recorder::OnPush, -1);
+    sim.SubStock(1, 0x303, 0x303, "IF2603", 1, kQuoteAndBook, &Recorder::OnPush, -1);
+    Recorder::Get().Clear();
+
+    EXPECT_EQ(ctl.SilenceMarket(0x101, 1), 0);
+    ASSERT_EQ(ctl.PushRoundNow(), 1);
+    EXPECT_EQ(Recorder::Get().Pushes()[0].type, 0x303);
+    EXPECT_TRUE(Recorder::Get().Connects().empty()); // no report: the connection is untouched
+    EXPECT_EQ(ctl.MarketState(0x101), 6);
+    int32_t result;
+    EXPECT_EQ(Hold(sim.GetSupportMarketInfo(0x101, 200, &result))->Status(), 6);
+    VaSimTruth truth;
+    EXPECT_EQ(ctl.GetTruth(0x101, "600000", &truth), 0); // requests are still answered
+
+    // The push threads skip it too.
+    ctl.SetPushRate(200);
+    ASSERT_TRUE(WaitFor([&] { return Recorder::Get().Pushes().size() >= 10; }));
+    ctl.SetPushRate(0);
+    for (const PushRecord &p : Recorder::Get().Pushes()) EXPECT_EQ(p.type, 0x303);
+
+    EXPECT_EQ(ctl.SilenceMarket(0x101, 0), 0);
+    EXPECT_EQ(ctl.PushRoundNow(), 2);
+    EXPECT_EQ(ctl.SilenceMarket(VA_SIM_ALL_MARKETS, 1), 0);
+    EXPECT_EQ(ctl.PushRoundNow(), 0);
+    EXPECT_EQ(ctl.SilenceMarket(0x303, 1), 0);
+    EXPECT_EQ(ctl.SilenceMarket(VA_SIM_ALL_MARKETS, 0), 0); // resumes every type
+    EXPECT_EQ(ctl.PushRoundNow(), 2);
+    ctl.SilenceMarket(0x303, 1);
+    ctl.ResetControls();
+    EXPECT_EQ(ctl.PushRoundNow(), 2);
+}
+
 TEST_F(SimTest, PushThreadsFollowThePushRate) {
     StartDefault();
     const int32_t kinds[] = {3, 17};
