@@ -13,6 +13,10 @@ struct ProviderSettings {
     std::atomic<bool> UseUHQ{false};         // FUseUHQ: new quote server mode
     std::atomic<int32_t> SHLevel{0};         // FSHLevel: 0 Level-1, 1 Level-2
     std::atomic<int32_t> SZLevel{0};         // FSZLevel: 0 Level-1, 1 Level-2
+    // [Record] File: the file every push and connection report is recorded to, a relative
+    // name taken in the module's folder; empty: nothing is recorded. Set and read at
+    // construction only, before the quote API's threads start.
+    std::string RecordFile;
 };
 
 // The module's switches. They outlive one provider: like the log threshold, each keeps
