@@ -17,20 +17,18 @@ namespace vs::integration {
 velohost::HostModule *ProductTest::module_ = nullptr;
 VaSimControl ProductTest::sim_;
 
-namespace {
-const char kIni[] =
+const char kProductIni[] =
     "[log_content]\r\nLogLevel=3\r\n"
     "[APISet]\r\nAPIUser=it\r\nAPIPwd=it\r\n"
     "[StockServer]\r\nserverIP=127.0.0.1\r\nserverPort=7709\r\n"
     "[FutureServer]\r\nserverIP=127.0.0.1\r\nserverPort=7710\r\n";
-}
 
 void ProductTest::SetUpTestSuite() {
     if (module_) return; // every suite of this fixture shares the one loaded module
     std::string folder = harness::ExecutableFolder();
     for (const char *name : {"data_svr.ini", "bakdata.ini"}) {
         std::ofstream out(folder + name, std::ios::binary);
-        out << kIni;
+        out << kProductIni;
     }
 #ifdef _WIN32
     _mkdir((folder + "log").c_str());
