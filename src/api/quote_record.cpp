@@ -71,11 +71,10 @@ void PutHeader(Out &o, uint32_t size, uint16_t type, int64_t receivedUs) {
     o.Put<int64_t>(receivedUs);
 }
 
+// The field as CopyRecordText filled it; the last byte is a zero whatever it held.
 void PutText(Out &o, const char *field, size_t size) {
-    // Only the bytes up to the zero: what follows it in the field is not carried over.
-    size_t n = strnlen(field, size - 1);
-    o.Bytes(field, n);
-    o.Zeros(size - n);
+    o.Bytes(field, size - 1);
+    o.Put<char>(0);
 }
 
 bool GetText(In &in, char *field, size_t size) {

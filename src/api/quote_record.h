@@ -74,10 +74,12 @@ enum RecordPart : uint32_t {
 };
 
 // The fields of a push: fixed arrays, so that filling one on the quote API's thread
-// allocates nothing (minute items only, for the minute-data push).
+// allocates nothing (minute items only, for the minute-data push). The arrays are left
+// uninitialised by a default-initialised push (the quote API's thread fills only what it
+// records; the encoder reads only that); RecordedPush() zeroes them.
 struct RecordedCodeInfo {
-    char apiCode[32] = {};
-    char name[64] = {};
+    char apiCode[32];
+    char name[64];
     int32_t marketType = 0;
     char status = 0;
 };
@@ -87,20 +89,20 @@ struct RecordedQuote {
     double open = 0, high = 0, low = 0, last = 0, prevClose = 0, upper = 0, lower = 0, amount = 0;
     int32_t volume = 0, minuteIndex = 0, secondPart = 0, optionInt = 0;
     double futuresValue = 0, optionValue = 0, value25 = 0, value32 = 0, value33 = 0;
-    char optionText[32] = {};
+    char optionText[32];
 };
 
 struct RecordedLevels {
     int32_t timeStamp = 0; // NEEQ levels only
     int32_t count = 0;     // as the object says
     int32_t stored = 0;    // levels given, at most kMaxRecordedLevels
-    BookLevel bid[kMaxRecordedLevels] = {}, ask[kMaxRecordedLevels] = {};
+    BookLevel bid[kMaxRecordedLevels], ask[kMaxRecordedLevels];
 };
 
 struct RecordedOrders {
     int32_t timeStamp = 0, bidCount = 0, askCount = 0;
     int32_t bidStored = 0, askStored = 0;
-    BookLevel bid[kMaxRecordedLevels] = {}, ask[kMaxRecordedLevels] = {};
+    BookLevel bid[kMaxRecordedLevels], ask[kMaxRecordedLevels];
 };
 
 struct RecordedMinutes {
@@ -138,7 +140,8 @@ struct RecordEntry {
     RecordedPush push;             // type 2
 };
 
-// Copies a text into a fixed field: cut to size - 1 bytes, zero-ended (null: empty).
+// Copies a text into a fixed field: cut to size - 1 bytes, the rest of the field zeros
+// (null: empty). The encoder writes the field as it is, its last byte a zero.
 void CopyRecordText(char *field, size_t size, const char *text);
 
 // The 16 bytes every file starts with.

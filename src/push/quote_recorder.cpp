@@ -13,7 +13,8 @@ using namespace veloapi;
 
 namespace {
 
-constexpr int kWriterPeriodMs = 20;
+constexpr int kWriterPeriodMs = 20; // when the last round found nothing
+constexpr int kBusyWriterPeriodMs = 1; // when it wrote: a busy feed is drained at once
 constexpr int64_t kDropLinePeriodMs = 1000;
 constexpr size_t kStackRecordBytes = 2048; // every record but a long minute line fits
 
@@ -31,7 +32,7 @@ int64_t SteadyMs() {
 } // namespace
 
 bool RecordRing::Put(const uint8_t *record, size_t size) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<SpinLock> lock(lock_);
     const size_t capacity = buffer_.size();
     if (size > capacity - used_) return false;
     const size_t head = (tail_ + used_) % capacity;
@@ -110,11 +111,13 @@ void QuoteRecorder::Stop() {
 
 void QuoteRecorder::WriterLoop() {
     std::unique_lock<std::mutex> lock(stopMutex_);
+    bool busy = false;
     while (!stopping_) {
-        stopCv_.wait_for(lock, std::chrono::milliseconds(kWriterPeriodMs), [this] { return stopping_; });
+        stopCv_.wait_for(lock, std::chrono::milliseconds(busy ? kBusyWriterPeriodMs : kWriterPeriodMs),
+                         [this] { return stopping_; });
         lock.unlock();
         try {
-            WriteWaiting();
+            busy = WriteWaiting() > 0;
             ReportDrops(SteadyMs());
         } catch (...) {
         }
@@ -122,14 +125,17 @@ void QuoteRecorder::WriterLoop() {
     }
 }
 
-void QuoteRecorder::WriteWaiting() {
-    if (!file_) return;
+size_t QuoteRecorder::WriteWaiting() {
+    if (!file_) return 0;
     // Counted before the ring is drained: what is drained now was put before this load.
     const uint64_t queued = queued_.load(std::memory_order_acquire);
     bool ok = true;
+    size_t drained = 0;
     ring_.Drain([&](const uint8_t *bytes, size_t size) {
+        drained += size;
         if (ok && std::fwrite(bytes, 1, size, file_) != size) ok = false;
     });
+    if (drained == 0) return 0;
     if (ok && std::fflush(file_) != 0) ok = false;
     const uint64_t before = written_.load(std::memory_order_relaxed);
     // Records the file refused are lost like those the ring refused, and counted with them.
@@ -139,6 +145,7 @@ void QuoteRecorder::WriteWaiting() {
         dropped_.fetch_add(queued - before, std::memory_order_relaxed);
         written_.store(queued, std::memory_order_relaxed);
     }
+    return drained;
 }
 
 void QuoteRecorder::ReportDrops(int64_t nowMs) {

@@ -3,11 +3,12 @@
 // of its own, so the quote API's threads never wait on the disk.
 //
 // The callbacks put whole records into a bounded byte ring under a short lock; the writer
-// drains it every 20 ms. A record that does not fit is dropped and counted; the writer
+// drains it every 20 ms, or every millisecond while records keep coming. A record that does not fit is dropped and counted; the writer
 // logs the count once a second while records are being dropped, and the totals when
 // recording ends. Lock order: the ring's lock is a leaf.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -23,6 +24,20 @@
 
 namespace vs {
 
+// The ring's lock: held for a copy of a few hundred bytes, so a spin is cheaper than a
+// mutex on the quote API's threads. Waiters yield.
+class SpinLock {
+public:
+    void lock() {
+        while (locked_.exchange(true, std::memory_order_acquire))
+            while (locked_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+    void unlock() { locked_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> locked_{false};
+};
+
 // A ring of whole records: many writers under a short lock, one reader.
 class RecordRing {
 public:
@@ -34,7 +49,7 @@ public:
     template <class Write> void Drain(Write write) {
         size_t tail, used;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<SpinLock> lock(lock_);
             tail = tail_;
             used = used_;
         }
@@ -42,13 +57,13 @@ public:
         const size_t first = std::min(used, buffer_.size() - tail);
         write(&buffer_[tail], first);
         if (used > first) write(&buffer_[0], used - first);
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<SpinLock> lock(lock_);
         tail_ = (tail + used) % buffer_.size();
         used_ -= used;
     }
 
 private:
-    std::mutex mutex_; // guards tail_ and used_; the bytes they cover belong to the reader
+    SpinLock lock_; // guards tail_ and used_; the bytes they cover belong to the reader
     std::vector<uint8_t> buffer_;
     size_t tail_ = 0, used_ = 0;
 };
@@ -82,8 +97,9 @@ public:
     // The writer's one-second line: logs the records dropped since the last line when at
     // least a second has passed since it (nowMs: a steady clock in milliseconds).
     void ReportDrops(int64_t nowMs);
-    // Writes what the ring holds; the writer thread calls it, tests without a thread too.
-    void WriteWaiting();
+    // Writes what the ring holds (the bytes drained); the writer thread calls it, tests
+    // without a thread too.
+    size_t WriteWaiting();
 
     uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
     uint64_t Written() const { return written_.load(std::memory_order_relaxed); }

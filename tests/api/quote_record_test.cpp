@@ -34,7 +34,7 @@ BookLevel Level(double price, uint32_t volume) { return BookLevel{price, volume}
 
 // A push with every part, each field a value of its own.
 RecordedPush EveryPart() {
-    RecordedPush p;
+    RecordedPush p{};
     p.regId = 7;
     p.results = 1;
     p.kind = 3;
@@ -152,7 +152,7 @@ TEST(QuoteRecordTest, TheLayoutIsTheDocumentedOne) {
     // Header, a connection report and a push with only its code information, byte for byte.
     RecordedConnection c;
     c.marketType = 0x101, c.connection = 1, c.state = 6;
-    RecordedPush p;
+    RecordedPush p{};
     p.regId = 2, p.results = 1, p.kind = 5, p.parts = kPartKind | kPartCodeInfo;
     CopyRecordText(p.info.apiCode, sizeof p.info.apiCode, "000001");
     p.info.marketType = 0x102;
@@ -172,7 +172,7 @@ TEST(QuoteRecordTest, TheLayoutIsTheDocumentedOne) {
 }
 
 TEST(QuoteRecordTest, TextsAreCutToTheirFieldAndEndWithZero) {
-    RecordedPush p;
+    RecordedPush p{};
     p.parts = kPartCodeInfo;
     const std::string longName(100, 'n');
     CopyRecordText(p.info.name, sizeof p.info.name, longName.c_str());
@@ -220,7 +220,7 @@ TEST(QuoteRecordTest, AFileOfAnotherKindOrVersionIsRefused) {
 }
 
 TEST(QuoteRecordTest, StoredCountsBeyondTheirLimitAreRefused) {
-    RecordedPush p;
+    RecordedPush p{};
     p.parts = kPartOrderBook;
     p.book.stored = 1;
     std::vector<uint8_t> bytes = Encoded(0, p);
