@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/quote_record.h"
@@ -106,6 +107,37 @@ TEST_F(QuoteRecorderTest, RecordsStayWholeAndInOrderAcrossTheRingsWrap) {
         EXPECT_EQ(entries[2 * i].connection.state, 6);
         EXPECT_EQ(entries[2 * i + 1].connection.marketType, i);
         EXPECT_EQ(entries[2 * i + 1].connection.connection, 2);
+    }
+}
+
+// Several quote API threads at once beside the writer (the thread-sanitizer lane runs it):
+// every record is either in the file, whole, or counted as dropped.
+TEST_F(QuoteRecorderTest, ThreadsRecordingAtOnceLoseNothingUncounted) {
+    constexpr int kThreads = 4, kEach = 5000;
+    uint64_t dropped = 0;
+    {
+        QuoteRecorder recorder(4096, log_); // small: some records are dropped
+        ASSERT_TRUE(recorder.Open(file_));
+        recorder.Start();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&recorder, t] {
+                for (int i = 0; i < kEach; ++i) recorder.RecordConnection(t, i, 6);
+            });
+        for (std::thread &thread : threads) thread.join();
+        recorder.Stop();
+        dropped = recorder.Dropped();
+        EXPECT_EQ(recorder.Written() + dropped, static_cast<uint64_t>(kThreads * kEach));
+    }
+    const std::vector<RecordEntry> entries = ReadBack(file_);
+    EXPECT_EQ(entries.size() + dropped, static_cast<size_t>(kThreads * kEach));
+    int32_t last[kThreads] = {-1, -1, -1, -1};
+    for (const RecordEntry &e : entries) {
+        ASSERT_EQ(e.type, veloapi::kRecordConnection);
+        ASSERT_GE(e.connection.marketType, 0);
+        ASSERT_LT(e.connection.marketType, kThreads);
+        EXPECT_GT(e.connection.connection, last[e.connection.marketType]) << "each thread's records in its order";
+        last[e.connection.marketType] = e.connection.connection;
     }
 }
 
