@@ -73,8 +73,11 @@ RecordedPush EveryPart() {
 
 void ExpectSameLevels(const BookLevel *a, const BookLevel *b, int32_t n, const char *what) {
     for (int32_t i = 0; i < n; ++i) {
-        EXPECT_EQ(a[i].price, b[i].price) << what << " " << i;
-        EXPECT_EQ(a[i].volume, b[i].volume) << what << " " << i;
+        // Copied out: a level is packed, its fields may be misaligned for a reference.
+        const double pa = a[i].price, pb = b[i].price;
+        const uint32_t va = a[i].volume, vb = b[i].volume;
+        EXPECT_EQ(pa, pb) << what << " " << i;
+        EXPECT_EQ(va, vb) << what << " " << i;
     }
 }
 

@@ -247,8 +247,10 @@ TEST_F(RecordedPushTest, EachKindIsReadBeforeItsHandlersWhoseCallsStayTheSame) {
         }
         if (c.parts & kPartOrderBook) {
             ASSERT_EQ(r.book.stored, 2);
-            EXPECT_EQ(r.book.bid[1].price, 10.0);
-            EXPECT_EQ(r.book.ask[1].volume, 400u);
+            const double price = r.book.bid[1].price; // packed: copied, not referenced
+            const uint32_t volume = r.book.ask[1].volume;
+            EXPECT_EQ(price, 10.0);
+            EXPECT_EQ(volume, 400u);
         }
         if (c.parts & kPartMinuteData) {
             ASSERT_EQ(r.minutes.items.size(), 2u);
