@@ -87,12 +87,6 @@ bool Has(uint32_t parts, uint32_t part) { return (parts & part) != 0; }
 
 } // namespace
 
-void CopyRecordText(char *field, size_t size, const char *text) {
-    size_t n = text ? strnlen(text, size - 1) : 0;
-    if (n) std::memcpy(field, text, n);
-    std::memset(field + n, 0, size - n);
-}
-
 void AppendRecordFileHeader(std::vector<uint8_t> &out) {
     uint8_t header[kRecordFileHeaderSize];
     Out o(header);

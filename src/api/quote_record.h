@@ -41,6 +41,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -141,8 +142,13 @@ struct RecordEntry {
 };
 
 // Copies a text into a fixed field: cut to size - 1 bytes, the rest of the field zeros
-// (null: empty). The encoder writes the field as it is, its last byte a zero.
-void CopyRecordText(char *field, size_t size, const char *text);
+// (null: empty). The encoder writes the field as it is, its last byte a zero. Inline: on
+// the quote API's thread the field sizes are constants and the texts short.
+inline void CopyRecordText(char *field, size_t size, const char *text) {
+    std::memset(field, 0, size);
+    if (text)
+        for (size_t i = 0; i + 1 < size && text[i]; ++i) field[i] = text[i];
+}
 
 // The 16 bytes every file starts with.
 void AppendRecordFileHeader(std::vector<uint8_t> &out);
