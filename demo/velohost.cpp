@@ -32,6 +32,7 @@
 #include "message_sink.h"
 #include "query_commands.h"
 #include "quote_view.h"
+#include "record_options.h"
 #include "setup_check.h"
 #include "terminal.h"
 #include "veloapi_control.h"
@@ -59,6 +60,8 @@ struct Options {
     int watchdog = -1;
     double silenceAt = -1, resumeAt = -1;
     std::string quote, minutes, batch;
+    std::string record, replay;
+    bool replayFast = false;
 };
 
 void Usage() {
@@ -78,6 +81,9 @@ void Usage() {
         "  --quote M,CODE      print one code's host quote record and exit\n"
         "  --minutes M,CODE    print one code's minute line and exit\n"
         "  --batch LIST        print a batch request's host quote records and exit\n"
+        "  --record FILE       record every push and connection report into FILE ([Record] File)\n"
+        "  --replay FILE       the quote API stand-in replays FILE at its recorded pace\n"
+        "  --replay-fast       ... or as fast as it can\n"
         "  --version           print the version and exit\n"
         "exit status: 0 done, 1 the module or the quote API library cannot be loaded, 2 bad options,\n"
         "  3 no market connected within the wait, 4 a subscription answered -1,\n"
@@ -106,6 +112,9 @@ bool ParseOptions(int argc, char **argv, Options *o) {
         else if (arg == "--quote" && value(&v)) o->quote = v;
         else if (arg == "--minutes" && value(&v)) o->minutes = v;
         else if (arg == "--batch" && value(&v)) o->batch = v;
+        else if (arg == "--record" && value(&v)) o->record = v;
+        else if (arg == "--replay" && value(&v)) o->replay = v;
+        else if (arg == "--replay-fast") o->replayFast = true;
         else if (arg == "--version") {
             std::printf("velohost, the veloshell demo host, version %s\n", VELOSHELL_VERSION);
             std::exit(0);
@@ -305,9 +314,22 @@ int main(int argc, char **argv) {
         return setupStatus;
     }
     SetupCheck check(folder);
+    std::string error;
+    if (!WriteRecordSetting(folder + "data_svr.ini", options.record)) {
+        std::fprintf(stderr, "velohost: cannot write the [Record] section of %sdata_svr.ini\n", folder.c_str());
+        return kExitBadFolder;
+    }
+    VaSimControl sim;
+    if (!options.replay.empty()) {
+        if (!StartReplay(folder, options.replay, options.replayFast, &sim, &error)) {
+            std::fprintf(stderr, "velohost: --replay: %s\n", error.c_str());
+            return kExitUsage;
+        }
+        Print("replaying %s%s\n", options.replay.c_str(), options.replayFast ? " as fast as it can" : "");
+    }
+    if (!options.record.empty()) Print("recording into %s\n", options.record.c_str());
 
     HostModule module;
-    std::string error;
     if (!module.Load(&error)) {
         std::fprintf(stderr, "velohost: %s\n", error.c_str());
         return kExitNoModule;
@@ -330,7 +352,6 @@ int main(int argc, char **argv) {
         table->SetLevel(provider, 2);
         table->SetL2Account(provider, "demo", "demo");
     }
-    VaSimControl sim;
     bool haveSim = LoadSimControl(folder, &sim);
     if (haveSim && options.pushRate >= 0) sim.SetPushRate(options.pushRate);
 

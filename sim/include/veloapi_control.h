@@ -223,7 +223,26 @@ int32_t VaSimSubscribedKinds(int32_t marketType, const char *code, int32_t *kind
 /* 0 and the truth of a code of a served type, -1 when it cannot be served. */
 int32_t VaSimGetTruth(int32_t marketType, const char *code, VaSimTruth *out);
 
-/* Back to the defaults: push rate 1, two push threads, connect delay 20 ms, local clock, default seed, no
+/* Replay of a record file, the one the module writes with [Record] File (its layout:
+   src/api/quote_record.h and the host guide). The file is read now; from the next InitApi
+   on, each session plays it instead of connecting by itself and moving its market: the
+   served types connect only through the recorded reports (each delivered like
+   VaSimReportState, for a type the XML serves), and each recorded push goes, in file
+   order, to the subscription of its API market type and code, with the recorded data
+   kind and result count and the subscription's regId, its objects answering the recorded
+   values (a part recorded as absent gives no object). A push waits up to 5 s for its code
+   to be subscribed the first time the code comes, none after that when it never was. The
+   first record is played after the connect delay (20 ms when none is set), the others at
+   the recorded pace, or one after the other when fast is not 0. The push threads do not
+   run; VaSimPushRoundNow still pushes the market. A null or empty path ends replaying for
+   later sessions (so does VaSimResetControls). 0, or -1 (reason in the log) when the file
+   cannot be read or is not a record file of this version. */
+int32_t VaSimReplayFile(const char *path, int32_t fast);
+/* Records of the last replay not played yet (0 once it has played them all); -1 when no
+   session has replayed. */
+int32_t VaSimReplayRemaining(void);
+
+/* Back to the defaults (replaying off too): push rate 1, two push threads, connect delay 20 ms, local clock, default seed, no
    failures or drops pending (random drops off), counters and last SubStock cleared (objects alive stay). */
 void VaSimResetControls(void);
 
@@ -255,6 +274,8 @@ struct VaSimControl {
     int32_t (*SubscribedKinds)(int32_t, const char *, int32_t *, int32_t) = nullptr;
     int32_t (*GetTruth)(int32_t, const char *, VaSimTruth *) = nullptr;
     void (*ResetControls)() = nullptr;
+    int32_t (*ReplayFile)(const char *, int32_t) = nullptr;
+    int32_t (*ReplayRemaining)() = nullptr;
 
     template <class Lookup> bool Load(Lookup lookup) {
         bool ok = true;
@@ -282,6 +303,8 @@ struct VaSimControl {
         one(SubscribedKinds, "VaSimSubscribedKinds");
         one(GetTruth, "VaSimGetTruth");
         one(ResetControls, "VaSimResetControls");
+        one(ReplayFile, "VaSimReplayFile");
+        one(ReplayRemaining, "VaSimReplayRemaining");
         return ok;
     }
 };

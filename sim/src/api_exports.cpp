@@ -95,7 +95,14 @@ int32_t DoInitApi(const char *configName, ConnectCallback onStatus, int32_t size
     auto session = std::make_shared<Session>(config, onStatus, hasAccount ? &account : nullptr, Ctl().seed.load());
     Ctl().sentBytes = 0;
     Ctl().receivedBytes = 0;
-    session->Start(Ctl().connectDelayMs.load());
+    if (std::shared_ptr<const ReplayScript> replay = PendingReplay()) {
+        session->SetReplay(replay);
+        SimLog("InitApi: replaying " + std::to_string(replay->entries.size()) + " records" +
+               (replay->fast ? " as fast as it can" : " at the recorded pace"));
+    }
+    const int32_t delay = Ctl().connectDelayMs.load();
+    // A replay starts after the usual delay too: the library is set up before its first report.
+    session->Start(session->Replaying() && delay < 0 ? kDefaultConnectDelayMs : delay);
     {
         std::lock_guard<std::mutex> lock(lib.mutex);
         lib.session = session;

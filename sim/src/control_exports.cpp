@@ -6,7 +6,9 @@
 #include "controls.h"
 #include "library.h"
 #include "silenced_markets.h"
+#include "replay.h"
 #include "sim_export.h"
+#include "sim_log.h"
 #include "veloapi_control.h"
 
 using namespace vasim;
@@ -147,8 +149,22 @@ VA_EXPORT int32_t VaSimGetTruth(int32_t marketType, const char *code, VaSimTruth
     return 0;
 }
 
+VA_EXPORT int32_t VaSimReplayFile(const char *path, int32_t fast) {
+    if (!path || !*path) {
+        ClearReplay();
+        return 0;
+    }
+    std::string error;
+    if (LoadReplay(path, fast != 0, &error)) return 0;
+    SimLog("replay refused: " + error);
+    return -1;
+}
+
+VA_EXPORT int32_t VaSimReplayRemaining(void) { return ReplayRemaining(); }
+
 VA_EXPORT void VaSimResetControls(void) {
     ResetControls();
+    ClearReplay();
     if (std::shared_ptr<Session> session = CurrentSession()) {
         session->market().Reseed(kDefaultSeed);
         session->WakePushThreads();

@@ -64,6 +64,13 @@ struct Snapshot {
     double tick = 0.01;
     int64_t openTicks = 0, lastTicks = 0, lowerTicks = 0, upperTicks = 0;
     HolderCount holders; // the objects made from it that are alive
+    // A replayed push (replay.h): only the recorded parts give objects (bits of
+    // api/quote_record.h), the minute data is the recorded line, and the code information
+    // has a status of its own when infoStatus >= 0.
+    bool replayed = false;
+    uint32_t replayParts = 0;
+    int16_t infoStatus = -1;
+    std::shared_ptr<const std::vector<veloapi::MinuteItem>> recordedLine;
 
     bool HasNeeq() const { return board == Board::Neeq; }
     bool HasHongKong() const { return board == Board::HongKong; }

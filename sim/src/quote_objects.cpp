@@ -4,6 +4,7 @@
 
 #include "controls.h"
 #include "ref_object.h"
+#include "api/quote_record.h"
 
 namespace vasim {
 namespace {
@@ -24,6 +25,9 @@ protected:
 const BookLevel *LevelAt(const BookLevel *levels, int32_t count, int32_t index) {
     return index >= 0 && index < count ? &levels[index] : nullptr;
 }
+
+// Whether an object of a part is given: a replayed push gives what was recorded.
+bool Gives(const Snapshot &s, uint32_t part, bool live) { return s.replayed ? (s.replayParts & part) != 0 : live; }
 
 template <class T> T *Counted(int kind, T *object) {
     CountReceived(ObjectWireSize(kind));
@@ -80,7 +84,7 @@ public:
     const char *VA_CALL ApiCode() override { return s().code.c_str(); }
     const char *VA_CALL Name() override { return s().name.c_str(); }
     VA_UNUSED_SLOT(5)
-    char VA_CALL Status() override { return s().status; }
+    char VA_CALL Status() override { return s().infoStatus >= 0 ? static_cast<char>(s().infoStatus) : s().status; }
     VA_UNUSED_SLOT(7)
     int32_t VA_CALL MarketType() override { return s().type; }
 };
@@ -247,47 +251,48 @@ public:
 } // namespace
 
 ISimpleQuote *MakeSimpleQuote(const SnapshotPtr &s) {
-    if (!s || ShouldDrop(VA_SIM_OBJ_SIMPLE_QUOTE)) return nullptr;
+    if (!s || !Gives(*s, kPartSimpleQuote, true) || ShouldDrop(VA_SIM_OBJ_SIMPLE_QUOTE)) return nullptr;
     return Counted(VA_SIM_OBJ_SIMPLE_QUOTE, new SimpleQuoteObject(s));
 }
 IOrderBook *MakeOrderBook(const SnapshotPtr &s) {
-    if (!s || ShouldDrop(VA_SIM_OBJ_ORDER_BOOK)) return nullptr;
+    if (!s || !Gives(*s, kPartOrderBook, true) || ShouldDrop(VA_SIM_OBJ_ORDER_BOOK)) return nullptr;
     return Counted(VA_SIM_OBJ_ORDER_BOOK, new OrderBookObject(s));
 }
 ICodeInfo *MakeCodeInfo(const SnapshotPtr &s) {
-    if (!s || ShouldDrop(VA_SIM_OBJ_CODE_INFO)) return nullptr;
+    if (!s || !Gives(*s, kPartCodeInfo, true) || ShouldDrop(VA_SIM_OBJ_CODE_INFO)) return nullptr;
     return Counted(VA_SIM_OBJ_CODE_INFO, new CodeInfoObject(s));
 }
 IMinuteData *MakeMinuteData(const SnapshotPtr &s) {
-    if (!s || ShouldDrop(VA_SIM_OBJ_MINUTE_DATA)) return nullptr;
-    return Counted(VA_SIM_OBJ_MINUTE_DATA, new MinuteDataObject(BuildMinuteLine(*s)));
+    if (!s || !Gives(*s, kPartMinuteData, true) || ShouldDrop(VA_SIM_OBJ_MINUTE_DATA)) return nullptr;
+    return Counted(VA_SIM_OBJ_MINUTE_DATA,
+                   new MinuteDataObject(s->recordedLine ? *s->recordedLine : BuildMinuteLine(*s)));
 }
 INeeqLevels *MakeNeeqLevels(const SnapshotPtr &s) {
-    if (!s || !s->HasNeeq() || ShouldDrop(VA_SIM_OBJ_NEEQ_LEVELS)) return nullptr;
+    if (!s || !Gives(*s, kPartNeeqLevels, s->HasNeeq()) || ShouldDrop(VA_SIM_OBJ_NEEQ_LEVELS)) return nullptr;
     return Counted(VA_SIM_OBJ_NEEQ_LEVELS, new NeeqLevelsObject(s));
 }
 INeeqOrders *MakeNeeqOrders(const SnapshotPtr &s) {
-    if (!s || !s->HasNeeq() || ShouldDrop(VA_SIM_OBJ_NEEQ_ORDERS)) return nullptr;
+    if (!s || !Gives(*s, kPartNeeqOrders, s->HasNeeq()) || ShouldDrop(VA_SIM_OBJ_NEEQ_ORDERS)) return nullptr;
     return Counted(VA_SIM_OBJ_NEEQ_ORDERS, new NeeqOrdersObject(s));
 }
 INeeqCombined *MakeNeeqCombined(const SnapshotPtr &s) {
-    if (!s || !s->HasNeeq() || ShouldDrop(VA_SIM_OBJ_NEEQ_COMBINED)) return nullptr;
+    if (!s || !Gives(*s, kPartNeeqCombined, s->HasNeeq()) || ShouldDrop(VA_SIM_OBJ_NEEQ_COMBINED)) return nullptr;
     return Counted(VA_SIM_OBJ_NEEQ_COMBINED, new NeeqCombinedObject(s));
 }
 IVcm *MakeVcm(const SnapshotPtr &s) {
-    if (!s || !s->HasHongKong() || ShouldDrop(VA_SIM_OBJ_VCM)) return nullptr;
+    if (!s || !Gives(*s, kPartVcm, s->HasHongKong()) || ShouldDrop(VA_SIM_OBJ_VCM)) return nullptr;
     return Counted(VA_SIM_OBJ_VCM, new VcmObject(s));
 }
 ICas *MakeCas(const SnapshotPtr &s) {
-    if (!s || !s->HasHongKong() || ShouldDrop(VA_SIM_OBJ_CAS)) return nullptr;
+    if (!s || !Gives(*s, kPartCas, s->HasHongKong()) || ShouldDrop(VA_SIM_OBJ_CAS)) return nullptr;
     return Counted(VA_SIM_OBJ_CAS, new CasObject(s));
 }
 ISgtStatus *MakeSgtStatus(const SnapshotPtr &s) {
-    if (!s || !s->HasHongKong() || ShouldDrop(VA_SIM_OBJ_SGT_STATUS)) return nullptr;
+    if (!s || !Gives(*s, kPartSgtStatus, s->HasHongKong()) || ShouldDrop(VA_SIM_OBJ_SGT_STATUS)) return nullptr;
     return Counted(VA_SIM_OBJ_SGT_STATUS, new SgtStatusObject(s));
 }
 ISgtQuota *MakeSgtQuota(const SnapshotPtr &s) {
-    if (!s || !s->HasQuota() || ShouldDrop(VA_SIM_OBJ_SGT_QUOTA)) return nullptr;
+    if (!s || !Gives(*s, kPartSgtQuota, s->HasQuota()) || ShouldDrop(VA_SIM_OBJ_SGT_QUOTA)) return nullptr;
     return Counted(VA_SIM_OBJ_SGT_QUOTA, new SgtQuotaObject(s));
 }
 ICodeEntry *MakeCodeEntry(const std::string &code) {

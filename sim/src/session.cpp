@@ -59,6 +59,12 @@ uint64_t Session::QueueLocked(int32_t type, int32_t state, Clock::time_point due
 }
 
 void Session::Start(int32_t connectDelayMs) {
+    if (replay_) {
+        // The recorded reports connect the types; the market never moves by itself.
+        connectionThread_ = std::thread([this] { ConnectionLoop(); });
+        replayThread_ = std::thread([this, connectDelayMs] { RunReplay(*this, *replay_, connectDelayMs); });
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (connectDelayMs >= 0) {
@@ -80,6 +86,7 @@ void Session::Stop() {
     deliveredCv_.notify_all();
     pushCv_.notify_all();
     gate_.CloseAndWait();
+    if (replayThread_.joinable()) replayThread_.join();
     if (connectionThread_.joinable()) connectionThread_.join();
     for (std::thread &thread : pushThreads_)
         if (thread.joinable()) thread.join();
@@ -319,6 +326,53 @@ bool Session::Deliver(veloapi::PushCallback onPush, int32_t regId, const Snapsho
     int32_t resultId = kind;
     try {
         onPush(regId, message, 1, &resultId, 0);
+    } catch (...) {
+        SimLog("push callback raised an exception");
+    }
+    message->Release();
+    return true;
+}
+
+bool Session::WaitForStop(std::chrono::milliseconds wait) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    pushCv_.wait_for(lock, wait, [this] { return stopping_; });
+    return stopping_;
+}
+
+bool Session::Stopping() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stopping_;
+}
+
+bool Session::DeliverReplayed(int32_t type, const std::string &code, const SnapshotPtr &snapshot, int32_t results,
+                              bool hasKind, int32_t kind, int waitMs) {
+    std::string canonical;
+    if (!market_.Canonical(type, code.c_str(), &canonical)) return false;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(waitMs);
+    int32_t regId = 0;
+    veloapi::PushCallback onPush = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            if (stopping_) return false;
+            auto found = subscriptions_.find(Key(type, canonical));
+            if (found != subscriptions_.end() && found->second.onPush) {
+                regId = found->second.regId;
+                onPush = found->second.onPush;
+                break;
+            }
+            if (Clock::now() >= end) return false;
+            pushCv_.wait_for(lock, std::chrono::milliseconds(5)); // subscriptions do not signal
+        }
+    }
+    GatePass pass(gate_);
+    if (!pass) return false;
+    veloapi::IPushMessage *message = MakePushMessage(snapshot);
+    Ctl().pushes.fetch_add(1);
+    CountReceived(16);
+    int32_t resultId = kind;
+    try {
+        onPush(regId, message, results, hasKind ? &resultId : nullptr, 0);
     } catch (...) {
         SimLog("push callback raised an exception");
     }

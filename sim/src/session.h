@@ -20,6 +20,7 @@
 
 #include "callback_gate.h"
 #include "market.h"
+#include "replay.h"
 #include "sim_config.h"
 #include "api/quote_api.h"
 
@@ -55,6 +56,18 @@ public:
     void SetAccount(const Account &account);
     int32_t PushRoundNow();
     void WakePushThreads();
+
+    // Replay (replay.h): set before Start, the session plays the script instead of
+    // connecting by itself and moving its market.
+    void SetReplay(std::shared_ptr<const ReplayScript> script) { replay_ = std::move(script); }
+    bool Replaying() const { return replay_ != nullptr; }
+    // Hands a replayed push to the subscription of the code, waiting up to waitMs for the
+    // host to subscribe it; false when it is not subscribed by then or the session stops.
+    bool DeliverReplayed(int32_t type, const std::string &code, const SnapshotPtr &snapshot, int32_t results,
+                         bool hasKind, int32_t kind, int waitMs);
+    // Waits while the session runs; true when it is stopping.
+    bool WaitForStop(std::chrono::milliseconds wait);
+    bool Stopping();
 
 private:
     struct TypeState {
@@ -122,6 +135,8 @@ private:
     int pushThreadCount_ = 1; // fixed at Start
     std::atomic<bool> roundNowBusy_{false}; // a PushRoundNow is using the scratch below
     PushScratch roundNowScratch_;
+    std::shared_ptr<const ReplayScript> replay_;
+    std::thread replayThread_;
     std::thread connectionThread_;
     std::vector<std::thread> pushThreads_;
 };

@@ -85,6 +85,14 @@ ServerGroup ReadServerGroup(ServerReader &reader, const char *section, const cha
 
 bool IsBlank(const std::string &text) { return Trim(text).empty(); }
 
+// A name with a root ("/x", "\\x", "C:...") is used as given; any other in the folder.
+// The value is a file's name and nothing else: it is never run or expanded.
+std::string RecordFilePath(const std::string &folder, const std::string &name) {
+    if (IsBlank(name)) return std::string();
+    const bool rooted = name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':');
+    return rooted ? name : folder + name;
+}
+
 } // namespace
 
 ConfigOutcome ReadConfig(const std::string &folder, const std::string &logFile, const std::string &svrIniArg,
@@ -133,6 +141,7 @@ ConfigOutcome ReadConfig(const std::string &folder, const std::string &logFile, 
     // A negative or unreadable period leaves the watchdog off, like the default.
     settings.SilentSeconds = std::max<int32_t>(0, ReadIniInteger(*server, "Watchdog", "SilentSeconds", 0));
     settings.WatchAllHours = ReadIniBool(*server, "Watchdog", "AllHours", false);
+    settings.RecordFile = RecordFilePath(folder, server->ReadString("Record", "File", ""));
 
     ServerReader reader(*server, *backup, logFile);
     xml.stock = ReadServerGroup(reader, "StockServer", "=====>");

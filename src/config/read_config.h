@@ -40,8 +40,8 @@ enum class ConfigOutcome {
 };
 
 // ReadConfig: sets the names, then (unless in remote client mode) settings.HGTGetHqFromHK,
-// UseUHQ, SHLevel, SilentSeconds and WatchAllHours, switches.CheckL2Info, gLogLevel and
-// switches.UseNewNEEQZS, and writes
+// UseUHQ, SHLevel, SilentSeconds and WatchAllHours, RecordFile ([Record] File, made a path
+// in the folder), switches.CheckL2Info, gLogLevel and switches.UseNewNEEQZS, and writes
 // the XML file when the rewrite rules ask for it. folder ends with its separator; log lines
 // go to logFile.
 ConfigOutcome ReadConfig(const std::string &folder, const std::string &logFile, const std::string &svrIniArg,

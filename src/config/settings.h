@@ -19,6 +19,10 @@ struct ProviderSettings {
     // [Watchdog] AllHours: watch at every hour of every day instead of the trading windows
     // (a feed with night sessions, a test feed).
     std::atomic<bool> WatchAllHours{false};
+    // [Record] File: the file every push and connection report is recorded to, a relative
+    // name taken in the module's folder; empty: nothing is recorded. Set and read at
+    // construction only, before the quote API's threads start.
+    std::string RecordFile;
 };
 
 // The module's switches. They outlive one provider: like the log threshold, each keeps

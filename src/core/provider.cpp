@@ -102,6 +102,16 @@ bool Provider::RunConstruction(const std::string &svrIniName, const std::string 
         api_ = *options_.quoteApi;
     else if (LoadQuoteApi(folder, api_) != LoadOutcome::Complete)
         return false;
+    // The recorder of [Record] File, before any callback can run.
+    if (!settings_.RecordFile.empty()) {
+        recorder_.reset(new QuoteRecorder);
+        if (recorder_->Open(settings_.RecordFile)) {
+            recorder_->Start();
+            push_.recorder = recorder_.get();
+        } else {
+            recorder_.reset();
+        }
+    }
     // 9. The market-ready flags. 10. The Level-2 account.
     // (The Level-2 account starts empty with the query service.)
     market_.ClearReadyFlags();
@@ -166,6 +176,11 @@ void Provider::RunDestruction() {
         if (api_.UnInitApi) api_.UnInitApi();
     });
     SetCallbackTarget(nullptr);
+    // No callback writes a record now: the recorder writes what it holds and closes.
+    RunStep([&] {
+        push_.recorder = nullptr;
+        if (recorder_) recorder_->Stop();
+    });
     // 3. Every store record, real-time first, each with all it owns; first the queued
     // notifications that point at them are taken back (see push/queued_notices.h).
     RunStep([&] { WithdrawQueuedNotices(store_); });

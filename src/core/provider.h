@@ -174,6 +174,7 @@ private:
     SubscriptionBook subscriptions_;
     PushContext push_;
     InitThread initThread_;
+    std::unique_ptr<QuoteRecorder> recorder_; // [Record] File; stopped after UnInitApi
     SubscriptionService subscriptionService_{subscriptions_, store_,   market_,     api_,
                                              settings_,      FLogFile, messages_, &OnQuotePush,
                                              options_.prepareRecord, module_.switches,

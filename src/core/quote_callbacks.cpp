@@ -33,6 +33,7 @@ int32_t VA_CALL OnConnectStatus(int32_t marketType, int32_t connection, int32_t 
     try {
         Provider *provider = gCallbackTarget.load();
         if (!provider) return 0;
+        if (QuoteRecorder *recorder = provider->Push().recorder) recorder->RecordConnection(marketType, connection, state);
         ConnectionBook book;
         ModuleState &module = provider->ModuleWide();
         book.connState = &module.connState;

@@ -13,6 +13,7 @@
 #include "market/market_index.h"
 #include "push/feed_activity.h"
 #include "push/post_failures.h"
+#include "push/quote_recorder.h"
 #include "push/vcm_expiry.h"
 #include "store/quote_store.h"
 #include "store/snapshot.h"
@@ -33,6 +34,9 @@ struct PushContext {
     VsProviderObject *head = nullptr;
     std::atomic<int32_t> *minuteIndex = nullptr; // FMinuteIndex
     const std::string *logFile = nullptr;       // FLogFile
+    // [Record] File's recorder; null while nothing is recorded. Set before the quote API's
+    // threads start and kept until they have stopped, so a plain read suffices.
+    QuoteRecorder *recorder = nullptr;
     // The message log of the provider.
     std::function<void(const std::string &)> showMsg;
     // The resubscription after a reconnect (all keys, or the keys of one market type).

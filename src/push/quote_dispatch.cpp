@@ -16,6 +16,7 @@ using namespace veloapi;
 
 void DispatchQuotePush(PushContext &ctx, int32_t regId, IPushMessage *message, int32_t results,
                        const int32_t *resultId) {
+    RecordQuotePush(ctx.recorder, regId, message, results, resultId, ctx.settings);
     // A null result pointer carries no data kind: logged as 0, handled by nobody.
     const int32_t kind = resultId ? *resultId : 0;
     if (LogEnabled(kLogTrace))

@@ -86,6 +86,29 @@ TEST_F(ReadConfigTest, WatchdogPeriodFromItsOwnSection) {
     }
 }
 
+TEST_F(ReadConfigTest, RecordFileIsAFileInTheFolderUnlessItHasARoot) {
+    const struct {
+        const char *value;
+        std::string expected;
+    } cases[] = {
+        {nullptr, ""},                                   // no [Record] section: off
+        {"", ""},                                        // empty: off
+        {"day.rec", folder.Path() + "day.rec"},          // a plain name: beside the ini
+        {"rec/day.rec", folder.Path() + "rec/day.rec"},  // a relative path too
+        {"/var/tmp/day.rec", "/var/tmp/day.rec"},        // rooted: as given
+        {"\\\\server\\day.rec", "\\\\server\\day.rec"},
+        {"D:\\rec\\day.rec", "D:\\rec\\day.rec"},
+        {"$(rm -rf x);day.rec", folder.Path() + "$(rm -rf x);day.rec"}, // a name, nothing run
+    };
+    folder.Write("bakdata.ini", "");
+    for (const auto &c : cases) {
+        folder.Write("data_svr.ini", c.value ? std::string("[Record]\r\nFile=") + c.value + "\r\n" : std::string());
+        ProviderSettings fresh;
+        ReadConfig(folder.Path(), LogPath(), "", "", names, fresh, switches);
+        EXPECT_EQ(fresh.RecordFile, c.expected) << (c.value ? c.value : "(none)");
+    }
+}
+
 TEST_F(ReadConfigTest, NamesBlankArgumentsGetDefaultsOthersAreKeptAsGiven) {
     struct Case {
         const char *svrArg, *xmlArg, *svrName, *xmlName;

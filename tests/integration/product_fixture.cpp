@@ -17,17 +17,15 @@ namespace vs::integration {
 velohost::HostModule *ProductTest::module_ = nullptr;
 VaSimControl ProductTest::sim_;
 
-namespace {
-const char kIni[] =
+const char kProductIni[] =
     "[log_content]\r\nLogLevel=3\r\n"
     "[APISet]\r\nAPIUser=it\r\nAPIPwd=it\r\n"
     "[StockServer]\r\nserverIP=127.0.0.1\r\nserverPort=7709\r\n"
     "[FutureServer]\r\nserverIP=127.0.0.1\r\nserverPort=7710\r\n";
-}
 
 void ProductTest::WriteServerIni(const std::string &extra) {
     std::ofstream out(harness::ExecutableFolder() + "data_svr.ini", std::ios::binary);
-    out << kIni << extra;
+    out << kProductIni << extra;
 }
 
 void ProductTest::SetUpTestSuite() {
@@ -35,7 +33,7 @@ void ProductTest::SetUpTestSuite() {
     std::string folder = harness::ExecutableFolder();
     for (const char *name : {"data_svr.ini", "bakdata.ini"}) {
         std::ofstream out(folder + name, std::ios::binary);
-        out << kIni;
+        out << kProductIni;
     }
 #ifdef _WIN32
     _mkdir((folder + "log").c_str());

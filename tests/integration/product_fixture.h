@@ -15,6 +15,9 @@
 
 namespace vs::integration {
 
+// The server ini (and backup ini) every product test starts with.
+extern const char kProductIni[];
+
 class ProductTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();

@@ -1,0 +1,20 @@
+// What a push carries, read from the message before the handlers run, for the record
+// file: the code information and the data objects the handlers of its kind read.
+#pragma once
+
+#include <cstdint>
+
+#include "api/quote_api.h"
+#include "api/quote_record.h"
+
+namespace vs {
+
+// Kind 2: minute data and simple quote; 3: simple quote, and the Stock Connect quota for
+// the Shenzhen-Hong Kong market (hongKongTypes as the dispatch reads it); 5: order book;
+// 6: NEEQ levels; 7: NEEQ orders; 12: the combined NEEQ object's orders and levels; 17
+// VCM; 18 CAS; 19 Stock Connect status. Every kind: the code information. Each object is
+// released before the next is asked for. Never throws.
+void CapturePush(veloapi::IPushMessage *message, int32_t regId, int32_t results, const int32_t *resultId,
+                 bool hongKongTypes, veloapi::RecordedPush *out);
+
+} // namespace vs
