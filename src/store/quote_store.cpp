@@ -226,22 +226,30 @@ void FoldedKeyIndex::Clear() {
 RecordStore::~RecordStore() { ReleaseAll(); }
 
 int32_t RecordStore::IndexOf(const std::string &key) const {
-    std::shared_lock<std::shared_mutex> lock(mutex_);
+    {
+        std::shared_lock<std::shared_mutex> lock(mutex_);
+        if (unordered_.empty()) return list_.IndexOf(key);
+    }
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    OrderLocked();
     return list_.IndexOf(key);
 }
+
+void RecordStore::OrderLocked() const { list_.AddMissing(unordered_); }
 
 TDataIndex *RecordStore::Add(const std::string &key, std::unique_ptr<TDataIndex> record) {
     if (!record) return Find(key);
     std::unique_lock<std::shared_mutex> lock(mutex_);
-    int32_t index;
-    if (list_.Find(key, index)) return list_.Value(index); // the given record is released
+    // The index compares keys as the ordered list does, so it alone tells a key that is
+    // there already.
+    if (TDataIndex *existing = byKey_.Find(key)) return existing; // the given record is released
     // Ownership passes only once the insertion succeeded; a throw leaves it with record.
     TDataIndex *raw = record.get();
-    list_.Add(key, raw);
+    unordered_.emplace_back(key, raw);
     try {
         byKey_.Insert(key, raw);
     } catch (...) {
-        list_.Delete(list_.IndexOf(key));
+        unordered_.pop_back();
         throw;
     }
     record.release();
@@ -251,13 +259,16 @@ TDataIndex *RecordStore::Add(const std::string &key, std::unique_ptr<TDataIndex>
 void RecordStore::ReleaseAll() {
     std::unique_lock<std::shared_mutex> lock(mutex_);
     for (int32_t i = 0; i < list_.Count(); i++) delete list_.Value(i);
+    for (auto &entry : unordered_) delete entry.second;
     list_.Clear();
+    unordered_.clear();
     byKey_.Clear();
 }
 
 std::vector<std::unique_ptr<TDataIndex>> RecordStore::ReleaseAllBut(const std::function<bool(TDataIndex &)> &keep) {
     std::vector<std::unique_ptr<TDataIndex>> kept;
     std::unique_lock<std::shared_mutex> lock(mutex_);
+    OrderLocked(); // keep() sees the records in key order
     for (int32_t i = 0; i < list_.Count(); i++) {
         std::unique_ptr<TDataIndex> record(list_.Value(i));
         if (keep(*record)) kept.push_back(std::move(record));
@@ -269,7 +280,7 @@ std::vector<std::unique_ptr<TDataIndex>> RecordStore::ReleaseAllBut(const std::f
 
 int32_t RecordStore::Count() const {
     std::shared_lock<std::shared_mutex> lock(mutex_);
-    return list_.Count();
+    return list_.Count() + static_cast<int32_t>(unordered_.size());
 }
 
 std::string CodeKey(char market, const std::string &code) {
