@@ -235,7 +235,10 @@ int32_t RecordStore::IndexOf(const std::string &key) const {
     return list_.IndexOf(key);
 }
 
-void RecordStore::OrderLocked() const { list_.AddMissing(unordered_); }
+void RecordStore::OrderLocked() const {
+    list_.AddMissing(unordered_);
+    std::vector<std::pair<std::string, TDataIndex *>>().swap(unordered_); // its buffer is not kept
+}
 
 TDataIndex *RecordStore::Add(const std::string &key, std::unique_ptr<TDataIndex> record) {
     if (!record) return Find(key);
