@@ -127,6 +127,37 @@ TEST(QuoteStoreTest, KeyOrderAfterAnyMixOfAddsAndOrderedReads) {
     EXPECT_EQ(store.Count(), 0);
 }
 
+// A walk on another thread (a repost after a refused post) files the host's new records
+// into the key order while the host goes on adding: every walk is in order and sees at
+// least the records added before it began (the thread sanitizer checks the guarding).
+TEST(QuoteStoreTest, OrderedReadsWhileAnotherThreadAdds) {
+    constexpr int kCodes = 4000;
+    RecordStore store;
+    std::atomic<int> filed{0};
+    std::atomic<int> faults{0};
+    std::thread walker([&] {
+        while (filed.load(std::memory_order_acquire) < kCodes) {
+            const int before = filed.load(std::memory_order_acquire);
+            int seen = 0;
+            std::string last;
+            store.ForEach([&](const std::string &key, TDataIndex *) {
+                if (seen++ > 0 && !(last < key)) faults++;
+                last = key;
+            });
+            if (seen < before) faults++;
+            if (before > 0 && store.IndexOf(CodeKey('2', std::to_string(100000))) != 0) faults++;
+        }
+    });
+    for (int i = 0; i < kCodes; i++) {
+        const std::string code = std::to_string(100000 + (i * 7919) % kCodes);
+        store.Add(CodeKey('2', code), Record('2', code));
+        filed.store(i + 1, std::memory_order_release);
+    }
+    walker.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(store.Count(), kCodes);
+}
+
 TEST(QuoteStoreTest, FunctionPicksTheStore) {
     QuoteStore stores;
     EXPECT_EQ(&stores.ForFunction(700000), &stores.FNeeqList);
