@@ -207,9 +207,9 @@ void FoldedKeyIndex::Insert(std::string_view key, TDataIndex *record) {
 void FoldedKeyIndex::Grow() {
     const Table *old = table_.load(std::memory_order_relaxed);
     auto grown = std::make_unique<Table>(old ? old->Size() * 2 : kFirstTableSize);
-    if (old)
-        for (size_t i = 0; i < old->Size(); i++)
-            if (const Entry *entry = old->slots[i].load(std::memory_order_relaxed)) grown->Place(entry);
+    // The entries in the order they were made, block by block: one pass over their memory
+    // instead of a jump to a cold entry per slot of the old table.
+    for (size_t i = 0; i < used_; i++) grown->Place(&blocks_[i / kEntriesPerBlock][i % kEntriesPerBlock]);
     tables_.push_back(std::move(grown));
     // Filled before it is seen; the old table stays, for readers still in it.
     table_.store(tables_.back().get(), std::memory_order_release);
