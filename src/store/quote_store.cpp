@@ -207,9 +207,9 @@ void FoldedKeyIndex::Insert(std::string_view key, TDataIndex *record) {
 void FoldedKeyIndex::Grow() {
     const Table *old = table_.load(std::memory_order_relaxed);
     auto grown = std::make_unique<Table>(old ? old->Size() * 2 : kFirstTableSize);
-    if (old)
-        for (size_t i = 0; i < old->Size(); i++)
-            if (const Entry *entry = old->slots[i].load(std::memory_order_relaxed)) grown->Place(entry);
+    // The entries in the order they were made, block by block: one pass over their memory
+    // instead of a jump to a cold entry per slot of the old table.
+    for (size_t i = 0; i < used_; i++) grown->Place(&blocks_[i / kEntriesPerBlock][i % kEntriesPerBlock]);
     tables_.push_back(std::move(grown));
     // Filled before it is seen; the old table stays, for readers still in it.
     table_.store(tables_.back().get(), std::memory_order_release);
@@ -226,22 +226,33 @@ void FoldedKeyIndex::Clear() {
 RecordStore::~RecordStore() { ReleaseAll(); }
 
 int32_t RecordStore::IndexOf(const std::string &key) const {
-    std::shared_lock<std::shared_mutex> lock(mutex_);
+    {
+        std::shared_lock<std::shared_mutex> lock(mutex_);
+        if (unordered_.empty()) return list_.IndexOf(key);
+    }
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    OrderLocked();
     return list_.IndexOf(key);
+}
+
+void RecordStore::OrderLocked() const {
+    list_.AddMissing(unordered_);
+    std::vector<std::pair<std::string, TDataIndex *>>().swap(unordered_); // its buffer is not kept
 }
 
 TDataIndex *RecordStore::Add(const std::string &key, std::unique_ptr<TDataIndex> record) {
     if (!record) return Find(key);
     std::unique_lock<std::shared_mutex> lock(mutex_);
-    int32_t index;
-    if (list_.Find(key, index)) return list_.Value(index); // the given record is released
+    // The index compares keys as the ordered list does, so it alone tells a key that is
+    // there already.
+    if (TDataIndex *existing = byKey_.Find(key)) return existing; // the given record is released
     // Ownership passes only once the insertion succeeded; a throw leaves it with record.
     TDataIndex *raw = record.get();
-    list_.Add(key, raw);
+    unordered_.emplace_back(key, raw);
     try {
         byKey_.Insert(key, raw);
     } catch (...) {
-        list_.Delete(list_.IndexOf(key));
+        unordered_.pop_back();
         throw;
     }
     record.release();
@@ -251,13 +262,16 @@ TDataIndex *RecordStore::Add(const std::string &key, std::unique_ptr<TDataIndex>
 void RecordStore::ReleaseAll() {
     std::unique_lock<std::shared_mutex> lock(mutex_);
     for (int32_t i = 0; i < list_.Count(); i++) delete list_.Value(i);
+    for (auto &entry : unordered_) delete entry.second;
     list_.Clear();
+    unordered_.clear();
     byKey_.Clear();
 }
 
 std::vector<std::unique_ptr<TDataIndex>> RecordStore::ReleaseAllBut(const std::function<bool(TDataIndex &)> &keep) {
     std::vector<std::unique_ptr<TDataIndex>> kept;
     std::unique_lock<std::shared_mutex> lock(mutex_);
+    OrderLocked(); // keep() sees the records in key order
     for (int32_t i = 0; i < list_.Count(); i++) {
         std::unique_ptr<TDataIndex> record(list_.Value(i));
         if (keep(*record)) kept.push_back(std::move(record));
@@ -269,7 +283,7 @@ std::vector<std::unique_ptr<TDataIndex>> RecordStore::ReleaseAllBut(const std::f
 
 int32_t RecordStore::Count() const {
     std::shared_lock<std::shared_mutex> lock(mutex_);
-    return list_.Count();
+    return list_.Count() + static_cast<int32_t>(unordered_.size());
 }
 
 std::string CodeKey(char market, const std::string &code) {

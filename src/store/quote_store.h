@@ -2,8 +2,8 @@
 // for every function number but VS_FUNC_NEEQ_MARKET_MAKING, FNeeqList for that one.
 //
 // The host's thread adds records while the quote API's threads look them up. A lookup by
-// key takes no lock (FoldedKeyIndex); an add holds the writer lock of the ordered list
-// only to insert a prepared record, so a push never waits on a subscription. Records are
+// key takes no lock (FoldedKeyIndex); an add holds the writer lock only to file a prepared
+// record, so a push never waits on a subscription. Records are
 // removed only by ReleaseAll and ReleaseAllBut, when the provider is destroyed after the
 // quote API's last callback, so a record found stays valid until then.
 #pragma once
@@ -15,6 +15,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "market/hq_data_list.h"
@@ -90,13 +91,30 @@ public:
     // Visits the records in key order under the reader lock; visit must not add records.
     template <class Visit>
     void ForEach(Visit visit) const {
-        std::shared_lock<std::shared_mutex> lock(mutex_);
-        for (int32_t i = 0; i < list_.Count(); i++) visit(list_.Key(i), list_.Value(i));
+        for (;;) {
+            {
+                std::shared_lock<std::shared_mutex> lock(mutex_);
+                if (unordered_.empty()) {
+                    for (int32_t i = 0; i < list_.Count(); i++) visit(list_.Key(i), list_.Value(i));
+                    return;
+                }
+            }
+            std::unique_lock<std::shared_mutex> lock(mutex_);
+            OrderLocked();
+        }
     }
 
 private:
+    // Files the records added since the last ordered read into the key order; the writer
+    // lock is held.
+    void OrderLocked() const;
+
     mutable std::shared_mutex mutex_;
-    THQDataList<TDataIndex *> list_{false}; // key order: positions, walks
+    // Key order, kept only when asked for (positions, walks): records are added to
+    // unordered_ and filed into list_ in one merge by the first ordered read after them, so
+    // a subscription of many codes does not pay an ordered insert per code.
+    mutable THQDataList<TDataIndex *> list_{false};
+    mutable std::vector<std::pair<std::string, TDataIndex *>> unordered_;
     // The same records by the key as the list compares it, so a push finds its record
     // without a search through the ordered keys and without the lock.
     FoldedKeyIndex byKey_;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,51 @@ public:
         }
         --count_;
     }
+    // Files entries whose keys are not in the list yet and differ from each other, as Add
+    // would one by one. Many at once are merged with the list in one pass into new chunks,
+    // copied, so a throw leaves list and entries as they were; a few are added singly, each
+    // leaving entries once filed, so a throw leaves the unfiled ones there.
+    void AddMissing(std::vector<std::pair<std::string, T>> &entries) {
+        static_assert(std::is_trivially_copyable<T>::value, "a merge copies the values");
+        if (entries.empty()) return;
+        std::sort(entries.begin(), entries.end(),
+                  [this](const auto &a, const auto &b) { return compare_(a.first, b.first) < 0; });
+        if (entries.size() * 8 < static_cast<size_t>(count_)) {
+            while (!entries.empty()) {
+                Add(entries.back().first, entries.back().second);
+                entries.pop_back();
+            }
+            return;
+        }
+        // Both in key order: one merge into new chunks, swapped in whole once made.
+        std::vector<Chunk> merged;
+        merged.reserve((static_cast<size_t>(count_) + entries.size()) / kChunkFill + 1);
+        auto emit = [&merged](const std::string &key, const T &value) {
+            if (merged.empty() || merged.back().keys.size() == kChunkFill) {
+                if (!merged.empty()) merged.back().KeepLast();
+                merged.emplace_back();
+                merged.back().keys.reserve(kChunkFill);
+                merged.back().values.reserve(kChunkFill);
+            }
+            merged.back().keys.push_back(key);
+            merged.back().values.push_back(value);
+        };
+        size_t next = 0;
+        for (Chunk &c : chunks_)
+            for (size_t i = 0; i < c.keys.size(); ++i) {
+                while (next < entries.size() && compare_(entries[next].first, c.keys[i]) < 0) {
+                    emit(entries[next].first, entries[next].second);
+                    ++next;
+                }
+                emit(c.keys[i], c.values[i]);
+            }
+        for (; next < entries.size(); ++next) emit(entries[next].first, entries[next].second);
+        merged.back().KeepLast();
+        chunks_.swap(merged);
+        count_ += static_cast<int32_t>(entries.size());
+        entries.clear();
+        RecountChunks();
+    }
     void Clear() {
         chunks_.clear();
         RecountChunks();
@@ -125,6 +171,8 @@ public:
     }
 
     static constexpr size_t kChunkMax = 64;
+    // How full a merge leaves its chunks: room for later inserts before they split.
+    static constexpr size_t kChunkFill = kChunkMax * 3 / 4;
 
 private:
     struct Chunk {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -75,6 +77,85 @@ TEST(QuoteStoreTest, LookupByMarketAndCodeMatchesTheKey) {
     EXPECT_EQ(store.Find("AB600000"), plain);
     EXPECT_EQ(store.Find('a', "600000"), nullptr);
     EXPECT_EQ(store.Count(), 30);
+}
+
+// Records are filed into the key order only when it is asked for: adds between walks,
+// positions and counts in any mix give the answers of one ordered list kept on every add.
+TEST(QuoteStoreTest, KeyOrderAfterAnyMixOfAddsAndOrderedReads) {
+    RecordStore store;
+    std::vector<std::string> reference; // upper-cased keys sort as the store folds them
+    std::vector<int> numbers(3000);
+    for (int i = 0; i < 3000; i++) numbers[static_cast<size_t>(i)] = i;
+    std::mt19937 random(9);
+    std::shuffle(numbers.begin(), numbers.end(), random);
+    auto keyOf = [](int n) { return std::string(n % 3 ? "h|" : "1|") + (n % 2 ? "sz" : "SH") + std::to_string(n); };
+    auto folded = [](std::string key) {
+        for (char &c : key)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return key;
+    };
+    size_t next = 0;
+    for (size_t batch : {size_t(1), size_t(2000), size_t(3), size_t(0), size_t(900), size_t(96)}) {
+        for (size_t i = 0; i < batch && next < numbers.size(); i++, next++) {
+            const std::string key = keyOf(numbers[next]);
+            TDataIndex *record = store.Add(key, Record(key[0], key.substr(2)));
+            reference.insert(std::lower_bound(reference.begin(), reference.end(), folded(key)), folded(key));
+            EXPECT_EQ(store.Add(folded(key), Record(key[0], key.substr(2))), record) << "a taken key keeps its record";
+        }
+        ASSERT_EQ(store.Count(), static_cast<int32_t>(reference.size()));
+        if (batch % 2) { // a position first, then the walk
+            const std::string &probe = reference[random() % reference.size()];
+            EXPECT_EQ(store.IndexOf(probe), std::lower_bound(reference.begin(), reference.end(), probe) - reference.begin());
+        }
+        std::vector<std::string> walked;
+        store.ForEach([&](const std::string &key, TDataIndex *record) {
+            walked.push_back(folded(key));
+            EXPECT_EQ(store.Find(key), record);
+        });
+        ASSERT_EQ(walked, reference);
+        for (size_t i = 0; i < reference.size(); i += 37) EXPECT_EQ(store.IndexOf(reference[i]), static_cast<int32_t>(i));
+    }
+    EXPECT_EQ(store.IndexOf("1|none"), -1);
+    // Records not yet in the order are released too, and those kept are handed back.
+    store.Add("9|LAST", Record('9', "LAST"));
+    auto kept = store.ReleaseAllBut([](TDataIndex &record) { return record.Market == '9'; });
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_STREQ(kept[0]->Code, "LAST");
+    EXPECT_EQ(store.Count(), 0);
+    store.Add("9|x", Record('9', "x"));
+    store.ReleaseAll(); // the sanitizer lanes check that the unordered record is freed
+    EXPECT_EQ(store.Count(), 0);
+}
+
+// A walk on another thread (a repost after a refused post) files the host's new records
+// into the key order while the host goes on adding: every walk is in order and sees at
+// least the records added before it began (the thread sanitizer checks the guarding).
+TEST(QuoteStoreTest, OrderedReadsWhileAnotherThreadAdds) {
+    constexpr int kCodes = 4000;
+    RecordStore store;
+    std::atomic<int> filed{0};
+    std::atomic<int> faults{0};
+    std::thread walker([&] {
+        while (filed.load(std::memory_order_acquire) < kCodes) {
+            const int before = filed.load(std::memory_order_acquire);
+            int seen = 0;
+            std::string last;
+            store.ForEach([&](const std::string &key, TDataIndex *) {
+                if (seen++ > 0 && !(last < key)) faults++;
+                last = key;
+            });
+            if (seen < before) faults++;
+            if (before > 0 && store.IndexOf(CodeKey('2', std::to_string(100000))) != 0) faults++;
+        }
+    });
+    for (int i = 0; i < kCodes; i++) {
+        const std::string code = std::to_string(100000 + (i * 7919) % kCodes);
+        store.Add(CodeKey('2', code), Record('2', code));
+        filed.store(i + 1, std::memory_order_release);
+    }
+    walker.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(store.Count(), kCodes);
 }
 
 TEST(QuoteStoreTest, FunctionPicksTheStore) {

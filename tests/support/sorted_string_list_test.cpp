@@ -137,6 +137,58 @@ TEST(SortedKeyListTest, PositionsHoldForEveryOrderOfFilling) {
     }
 }
 
+// Entries filed in batches, some merged in one pass (as many as the list holds or more),
+// some added singly (a few into a large list), between single adds: the list is the sorted
+// vector of everything filed, with every position found.
+TEST(SortedKeyListTest, BatchesFiledAtOnceKeepOneOrder) {
+    SortedKeyList<int> list(&CompareTextUserLocale);
+    std::vector<std::pair<std::string, int>> reference;
+    auto less = [](const std::pair<std::string, int> &a, const std::pair<std::string, int> &b) {
+        return CompareTextUserLocale(a.first, b.first) < 0;
+    };
+    std::vector<int> numbers(6000);
+    for (int i = 0; i < 6000; ++i) numbers[static_cast<size_t>(i)] = i;
+    std::mt19937 random(77);
+    std::shuffle(numbers.begin(), numbers.end(), random);
+    size_t next = 0;
+    // Batch sizes: merges into an empty and a filled list, single adds (a batch far smaller
+    // than the list), an empty batch.
+    for (size_t batch : {size_t(1), size_t(300), size_t(2000), size_t(5), size_t(0), size_t(40), size_t(3000),
+                         size_t(2), size_t(600)}) {
+        std::vector<std::pair<std::string, int>> entries;
+        for (size_t i = 0; i < batch && next < numbers.size(); ++i, ++next) {
+            const int n = numbers[next];
+            entries.emplace_back((n % 2 ? "a|" : "B|") + std::to_string(n), n);
+            reference.push_back(entries.back());
+        }
+        list.AddMissing(entries);
+        EXPECT_TRUE(entries.empty());
+        if (next < numbers.size()) { // one single add between batches
+            const int n = numbers[next++];
+            reference.emplace_back("b|" + std::to_string(n), n);
+            list.Add(reference.back().first, n);
+        }
+        std::sort(reference.begin(), reference.end(), less);
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(reference.size()));
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            ASSERT_EQ(list.Key(i), reference[static_cast<size_t>(i)].first) << i;
+            ASSERT_EQ(list.Value(i), reference[static_cast<size_t>(i)].second) << i;
+            ASSERT_EQ(list.IndexOf(reference[static_cast<size_t>(i)].first), i);
+        }
+    }
+    // After merges the chunks still split and empty as one array.
+    for (int i = 0; i < 200; ++i) {
+        const int32_t at = static_cast<int32_t>(random() % reference.size());
+        list.Delete(at);
+        reference.erase(reference.begin() + at);
+        const std::string key = "c|" + std::to_string(i);
+        const auto where = std::lower_bound(reference.begin(), reference.end(), std::make_pair(key, 0), less);
+        ASSERT_EQ(list.Add(key, i), where - reference.begin());
+        reference.insert(where, {key, i});
+    }
+    for (int32_t i = 0; i < list.Count(); ++i) ASSERT_EQ(list.Key(i), reference[static_cast<size_t>(i)].first) << i;
+}
+
 #ifndef _WIN32
 // The documented POSIX rule, as Free Pascal sorts these keys on Linux: ASCII letters fold
 // to lower case (so '[' and '_' come before letters), other bytes compare unsigned.
