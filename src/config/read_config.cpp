@@ -129,6 +129,7 @@ ConfigOutcome ReadConfig(const std::string &folder, const std::string &logFile, 
     xml.hgtGetHqFromHK = settings.HGTGetHqFromHK;
 
     settings.SHLevel = ReadIniInteger(*server, "StockServer", "USEL2", 0);
+    settings.BackfillMinutes = ReadIniInteger(*server, "Watchdog", "BackfillMinutes", 0);
 
     ServerReader reader(*server, *backup, logFile);
     xml.stock = ReadServerGroup(reader, "StockServer", "=====>");

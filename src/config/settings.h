@@ -13,6 +13,9 @@ struct ProviderSettings {
     std::atomic<bool> UseUHQ{false};         // FUseUHQ: new quote server mode
     std::atomic<int32_t> SHLevel{0};         // FSHLevel: 0 Level-1, 1 Level-2
     std::atomic<int32_t> SZLevel{0};         // FSZLevel: 0 Level-1, 1 Level-2
+    // [Watchdog] BackfillMinutes: above 0, the minute lines of a market are filled from the
+    // quote API after its connection is restored (0, the default, or below: off).
+    std::atomic<int32_t> BackfillMinutes{0};
 };
 
 // The module's switches. They outlive one provider: like the log threshold, each keeps
