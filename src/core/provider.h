@@ -18,6 +18,7 @@
 #include "store/quote_store.h"
 #include "core/module_state.h"
 #include "query/query_service.h"
+#include "subscribe/minute_backfill.h"
 #include "subscribe/subscription_book.h"
 #include "subscribe/subscription_service.h"
 #include "support/message_log.h"
@@ -67,6 +68,8 @@ public:
     // The resubscription after a reconnect, on the quote API's callback thread.
     void Resubscribe() { subscriptionService_.Resubscribe(); }
     void ResubscribeMarket(int32_t iExch) { subscriptionService_.ResubscribeMarket(iExch); }
+    // The minute lines filled after a reconnect ([Watchdog] BackfillMinutes).
+    MinuteBackfill &Backfill() { return backfill_; }
 
     // ---- The operations, slot by slot, in the host's parameter order ----
     int32_t subscibe(const char *pSud, int32_t iFunc, uint32_t hRecvWnd, uint8_t iOutMode, uint8_t bAutoUnsub) {
@@ -177,6 +180,7 @@ private:
                                              options_.prepareRecord, module_.switches};
     QueryService queryService_{store_, market_, api_, settings_, FLogFile, messages_, module_.statusWindows,
                                module_.switches, initThread_};
+    MinuteBackfill backfill_{subscriptions_, store_, market_, api_, settings_};
     uintptr_t timerWindow_ = 0;
 };
 
