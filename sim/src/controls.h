@@ -26,6 +26,7 @@ struct Controls {
     std::atomic<int32_t> pushRate{kDefaultPushRate};
     std::atomic<int32_t> connectDelayMs{kDefaultConnectDelayMs};
     std::atomic<int32_t> timeOfDay{-1};
+    std::atomic<int32_t> clockOffsetSeconds{0}; // added to the local clock (VaSimBreakMarketFor)
     std::atomic<uint32_t> seed{kDefaultSeed};
 
     std::atomic<int64_t> objectsAlive{0};
