@@ -2,7 +2,10 @@
 // codes are asked, which points are written over, what stays, and the replaced blocks.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "market/session_clock.h"
 #include "minute_values.h"
@@ -188,6 +191,59 @@ TEST_F(MinuteBackfillTest, FailedAnswerKeepsWhatWasReadAndIsLogged) {
     EXPECT_DOUBLE_EQ(line[4].Price, 20.04);
     EXPECT_DOUBLE_EQ(line[5].Price, 10.02) << "a minute the answer lacks stays";
     EXPECT_TRUE(LogHas("分时补齐出错:1,600000:分时数据缺第5分钟"));
+}
+
+// The host reads the line in place while a backfill replaces its points: every point it
+// reads is whole (its fields belong to one answer), which the thread sanitizer also checks.
+TEST(MinuteBackfillReaderTest, ReaderNeverSeesAPointHalfWritten) {
+    constexpr int32_t kPoints = 50;
+    constexpr int32_t kRounds = 400;
+    std::mutex guard;
+    TDataList line(&guard, kMinuteLineDaySlots);
+    auto answer = [](int32_t round) {
+        std::vector<MinutePoint> points(kPoints);
+        for (int32_t i = 0; i < kPoints; i++) {
+            points[i].Time = i;
+            points[i].Price = round;
+            points[i].Amount = 2.0 * round;
+            points[i].Volume = 3.0 * round;
+        }
+        return points;
+    };
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        ASSERT_EQ(WriteBackfilledMinutes(line, 0, answer(0)), kPoints) << "an empty line is appended to";
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::atomic<long> reads{0};
+    std::thread reader([&] {
+        const VsList *list = line.AsVsList();
+        while (!done.load()) {
+            const int32_t count = __atomic_load_n(&list->count, __ATOMIC_ACQUIRE);
+            void *const *items = __atomic_load_n(&list->items, __ATOMIC_ACQUIRE);
+            for (int32_t i = 0; i < count; i++) {
+                const void *item = __atomic_load_n(&items[i], __ATOMIC_ACQUIRE);
+                MinutePoint point;
+                std::memcpy(&point, item, sizeof point);
+                if (point.Time != i || point.Amount != 2 * point.Price || point.Volume != 3 * point.Price) torn++;
+                reads++;
+            }
+        }
+    });
+    while (reads.load() == 0) std::this_thread::yield();
+    for (int32_t round = 1; round <= kRounds; round++) {
+        std::lock_guard<std::mutex> lock(guard);
+        // Minute 0 on: every point but the last (the live minute, as the answer ends there).
+        EXPECT_EQ(WriteBackfilledMinutes(line, 0, answer(round)), kPoints - 1);
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GT(reads.load(), 0);
+    std::lock_guard<std::mutex> lock(guard);
+    EXPECT_EQ(testkit::MinuteAt(line.Item(kPoints - 2)).Price, kRounds);
+    EXPECT_EQ(testkit::MinuteAt(line.Item(kPoints - 1)).Price, 0) << "the live minute stays as written";
 }
 
 } // namespace
