@@ -41,6 +41,7 @@ Provider::Provider(ModuleState &module, const ProviderOptions &options) : module
     push_.market = &market_;
     push_.store = &store_;
     push_.vcm = &module_.vcmExpiry;
+    push_.refusedPosts = &module_.refusedPosts;
     push_.head = &facade_.object;
     push_.minuteIndex = &FMinuteIndex;
     push_.logFile = &FLogFile;
@@ -187,8 +188,8 @@ void Provider::OnTimer(void *context, uint32_t timerId) {
 void Provider::Tick(uint32_t timerId) {
     if (timerId != kTickTimerId) return;
     // Notifications the host's queue refused while it was not pumping, posted again with their current values.
-    RunStep([&] { RepostMarkedNotices(store_); });
-    RunStep([] { LogFailedPosts(); });
+    RunStep([&] { RepostMarkedNotices(store_, &module_.refusedPosts); });
+    RunStep([this] { module_.refusedPosts.LogPending(); });
     std::lock_guard<std::mutex> lock(module_.vcmExpiry.Lock());
     module_.vcmExpiry.ExpireLocked([] { return NowTimeInt(); },
                             [&](const std::string &key) {

@@ -177,7 +177,8 @@ private:
     InitThread initThread_;
     SubscriptionService subscriptionService_{subscriptions_, store_,   market_,     api_,
                                              settings_,      FLogFile, messages_, &OnQuotePush,
-                                             options_.prepareRecord, module_.switches};
+                                             options_.prepareRecord, module_.switches,
+                                             module_.refusedPosts};
     QueryService queryService_{store_, market_, api_, settings_, FLogFile, messages_, module_.statusWindows,
                                module_.switches, initThread_};
     MinuteBackfill backfill_{subscriptions_, store_, market_, api_, settings_};

@@ -37,6 +37,8 @@ int32_t VA_CALL OnConnectStatus(int32_t marketType, int32_t connection, int32_t 
         ModuleState &module = provider->ModuleWide();
         book.connState = &module.connState;
         book.hadBreak = &module.hadBreak;
+        book.lock = &module.connectionLock;
+        book.refusedPosts = &module.refusedPosts;
         book.statusWindows = [&module] { return module.statusWindows.Registered(); };
         HandleConnectStatus(provider->Push(), book, marketType, connection, state);
     } catch (const std::exception &e) {

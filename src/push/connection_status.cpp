@@ -18,12 +18,6 @@ constexpr intptr_t kNoticeAllBroken = 1;
 constexpr intptr_t kNoticeAllConnected = 2;
 constexpr intptr_t kNoticeLParam = 1;
 
-// Serialises one report's read-modify-write of gConnState, gHadBreak and FConnected.
-std::mutex &BookkeepingLock() {
-    static std::mutex *lock = new std::mutex; // lives as long as the module
-    return *lock;
-}
-
 void PostNotice(const ConnectionBook &book, intptr_t wParam) {
     if (!book.statusWindows) return;
     Env &e = env();
@@ -31,7 +25,7 @@ void PostNotice(const ConnectionBook &book, intptr_t wParam) {
     uint32_t refused = 0;
     for (uint32_t window : book.statusWindows())
         if (!e.PostWindowMessage(window, VS_WM_STATUS, wParam, kNoticeLParam)) refused++;
-    CountFailedPosts(refused);
+    if (book.refusedPosts) book.refusedPosts->Count(refused);
 }
 
 void StoreConnected(const PushContext &ctx, uint8_t value) {
@@ -79,7 +73,7 @@ void HandleConnectStatus(PushContext &ctx, ConnectionBook &book, int32_t marketT
     if (state == -1 || state == 4) {
         bool allBroken = false;
         {
-            std::lock_guard<std::mutex> lock(BookkeepingLock());
+            std::lock_guard<std::mutex> lock(*book.lock);
             if (ctx.market) ctx.market->SetConnectionReady(marketType, false);
             book.hadBreak->store(true);
             uint32_t bits = book.connState->load();
@@ -98,7 +92,7 @@ void HandleConnectStatus(PushContext &ctx, ConnectionBook &book, int32_t marketT
     if (state == veloapi::kStateConnected) {
         bool allConnected = false, renewAll = false, renewMarket = false;
         {
-            std::lock_guard<std::mutex> lock(BookkeepingLock());
+            std::lock_guard<std::mutex> lock(*book.lock);
             if (ctx.market) ctx.market->SetConnectionReady(marketType, true);
             uint32_t bits = book.connState->load();
             if (broken) bits = (bits | connected) ^ broken;

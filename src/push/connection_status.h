@@ -18,16 +18,22 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "push/push_context.h"
 
 namespace vs {
 
-// The module-level state the callback keeps (gConnState, gHadBreak, gStatusWindows).
+// The module-level state the callback keeps (gConnState, gHadBreak, gStatusWindows), with
+// its lock; the module state owns them all.
 struct ConnectionBook {
     std::atomic<uint32_t> *connState = nullptr;
     std::atomic<bool> *hadBreak = nullptr;
+    // Serialises one report's read-modify-write of the two above and FConnected.
+    std::mutex *lock = nullptr;
+    // Where refused status notices are counted (null: not counted).
+    RefusedPosts *refusedPosts = nullptr;
     // The registered status windows, in list order.
     std::function<std::vector<uint32_t>()> statusWindows;
 };

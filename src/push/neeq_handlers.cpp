@@ -73,7 +73,7 @@ void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
         notice.PrepareNeeqLocked(*record, false);
     }
     log.WriteTo(LogFileOf(ctx));
-    notice.Post();
+    notice.Post(ctx.refusedPosts);
 }
 
 void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
@@ -98,7 +98,7 @@ void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
         notice.PrepareNeeqLocked(*record, false);
     }
     log.WriteTo(LogFileOf(ctx));
-    notice.Post();
+    notice.Post(ctx.refusedPosts);
 }
 
 void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
@@ -121,7 +121,7 @@ void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
         notice.PrepareNeeqLocked(*record, false);
     }
     log.WriteTo(LogFileOf(ctx));
-    notice.Post();
+    notice.Post(ctx.refusedPosts);
 }
 
 void DealNEEQZSOrderLevel(PushContext &ctx, char market, IPushMessage *message) {
@@ -153,7 +153,7 @@ void DealNEEQZSOrderLevel(PushContext &ctx, char market, IPushMessage *message) 
         notice.PrepareNeeqLocked(*record, false);
     }
     log.WriteTo(LogFileOf(ctx));
-    notice.Post();
+    notice.Post(ctx.refusedPosts);
 }
 
 } // namespace vs

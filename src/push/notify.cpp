@@ -49,7 +49,7 @@ void PendingNotice::TakeWindows(const WindowArray &windows) {
     }
 }
 
-void PendingNotice::Post() const {
+void PendingNotice::Post(RefusedPosts *refusedPosts) const {
     if (count_ == 0) return;
     const uint32_t *handles = count_ > kInline ? more_.data() : inline_;
     Env &e = env();
@@ -63,8 +63,9 @@ void PendingNotice::Post() const {
     if (refused == 0) return;
     // Marked before counted: a tick that sees the count finds the record marked.
     if (record_) record_->RepostPending.store(true, std::memory_order_release);
-    MarkRepostPending();
-    CountFailedPosts(refused);
+    if (!refusedPosts) return;
+    refusedPosts->MarkRepostPending();
+    refusedPosts->Count(refused);
 }
 
 void PendingNotice::PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly) {
@@ -116,35 +117,35 @@ void PendingNotice::PrepareNeeqLocked(TDataIndex &record, bool firstSubscription
     if (ownBlock) data_ = reinterpret_cast<intptr_t>(record.Neeq.get());
 }
 
-void NotifyRealTimeWindows(TDataIndex &record) {
+void NotifyRealTimeWindows(TDataIndex &record, RefusedPosts *refused) {
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record.Lock);
         notice.PrepareRealTimeLocked(record);
     }
-    notice.Post();
+    notice.Post(refused);
 }
 
-void NotifyHostQuoteWindows(TDataIndex &record) {
+void NotifyHostQuoteWindows(TDataIndex &record, RefusedPosts *refused) {
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record.Lock);
         notice.PrepareRealTimeLocked(record, true);
     }
-    notice.Post();
+    notice.Post(refused);
 }
 
-void NotifyNeeqWindows(TDataIndex &record, bool firstSubscription) {
+void NotifyNeeqWindows(TDataIndex &record, bool firstSubscription, RefusedPosts *refused) {
     PendingNotice notice;
     {
         std::lock_guard<std::mutex> lock(record.Lock);
         notice.PrepareNeeqLocked(record, firstSubscription);
     }
-    notice.Post();
+    notice.Post(refused);
 }
 
-void RepostMarkedNotices(QuoteStore &store) {
-    if (!TakeRepostPending()) return;
+void RepostMarkedNotices(QuoteStore &store, RefusedPosts *refused) {
+    if (!refused || !refused->TakeRepostPending()) return;
     // Collected under the stores' reader locks, posted after they are left; records stay
     // valid until the provider is destroyed, on this same thread.
     std::vector<TDataIndex *> realTime, neeq;
@@ -154,8 +155,8 @@ void RepostMarkedNotices(QuoteStore &store) {
     store.FNeeqList.ForEach([&](const std::string &, TDataIndex *record) {
         if (record->RepostPending.exchange(false, std::memory_order_acq_rel)) neeq.push_back(record);
     });
-    for (TDataIndex *record : realTime) NotifyRealTimeWindows(*record);
-    for (TDataIndex *record : neeq) NotifyNeeqWindows(*record, false);
+    for (TDataIndex *record : realTime) NotifyRealTimeWindows(*record, refused);
+    for (TDataIndex *record : neeq) NotifyNeeqWindows(*record, false, refused);
 }
 
 } // namespace vs

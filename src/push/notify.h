@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "push/post_failures.h"
 #include "store/data_index.h"
 #include "store/quote_store.h"
 
@@ -32,8 +33,9 @@ public:
     // With record.Lock held: the NEEQ step.
     void PrepareNeeqLocked(TDataIndex &record, bool firstSubscription);
     // Posts window message 2025, wParam 263, to every window taken; without the lock. A
-    // refused post is counted and marks the record for the tick's repost.
-    void Post() const;
+    // refused post is counted in refused (when given) and marks the record for the tick's
+    // repost.
+    void Post(RefusedPosts *refused) const;
 
 private:
     void TakeWindows(const WindowArray &windows);
@@ -50,18 +52,18 @@ private:
 // record in another output mode is told nothing. A record that moved from mode 1 to 0
 // gets its THostQuote item replaced by a copy of the quote block, so a mode-0 window never
 // reads a THostQuote as a quote block. Throws std::bad_alloc when no item can be made.
-void NotifyRealTimeWindows(TDataIndex &record);
+void NotifyRealTimeWindows(TDataIndex &record, RefusedPosts *refused);
 
 // The notification step of the Stock Connect handlers: as NotifyRealTimeWindows for a
 // record in output mode 1; records in any other mode are told nothing.
-void NotifyHostQuoteWindows(TDataIndex &record);
+void NotifyHostQuoteWindows(TDataIndex &record, RefusedPosts *refused);
 
 // The notification step of the NEEQ handlers and of a NEEQ subscription. On the first
 // subscription of the record the copy is added to an empty list in mode 1 too.
-void NotifyNeeqWindows(TDataIndex &record, bool firstSubscription);
+void NotifyNeeqWindows(TDataIndex &record, bool firstSubscription, RefusedPosts *refused);
 
 // From the one-second tick, on the host's thread: posts every record whose notification
 // was refused again, with its current data (a refused post marks it anew).
-void RepostMarkedNotices(QuoteStore &store);
+void RepostMarkedNotices(QuoteStore &store, RefusedPosts *refused);
 
 } // namespace vs

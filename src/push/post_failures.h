@@ -6,22 +6,36 @@
 // host when it pumps again. Refused status notices are only counted.
 //
 // The failures are written to the log at level 3, at most one line a second, never to the
-// message log. Any thread may call these.
+// message log. The module state owns the one RefusedPosts of the loaded module (its
+// counts outlive a provider); the push path reaches it through PushContext. Any thread
+// may call its members.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace vs {
 
-// Counts refused posts; writes the log line when the last one is a second old or more.
-void CountFailedPosts(uint32_t count);
-// From the tick: writes the line for failures not logged yet, at most once a second.
-void LogFailedPosts();
-// Every refused post since the module was loaded (tests and the closing figures).
-uint64_t FailedPostTotal();
+class RefusedPosts {
+public:
+    // Counts refused posts; writes the log line when the last one is a second old or more.
+    void Count(uint32_t count);
+    // From the tick: writes the line for failures not logged yet, at most once a second.
+    void LogPending();
+    // Every refused post counted here (tests and the closing figures).
+    uint64_t Total() const { return total_.load(std::memory_order_relaxed); }
 
-// Set by a refused quote notification; cleared by the tick that walks the records.
-void MarkRepostPending();
-bool TakeRepostPending();
+    // Set by a refused quote notification; cleared by the tick that walks the records.
+    void MarkRepostPending() { repostPending_.store(true, std::memory_order_release); }
+    bool TakeRepostPending() { return repostPending_.exchange(false, std::memory_order_acq_rel); }
+
+private:
+    void LogIfDue();
+
+    std::atomic<uint64_t> total_{0};
+    std::atomic<uint64_t> logged_{0};
+    std::atomic<int64_t> lastLineMs_{INT64_MIN / 2};
+    std::atomic<bool> repostPending_{false};
+};
 
 } // namespace vs

@@ -11,6 +11,7 @@
 #include "api/quote_api_binding.h"
 #include "config/settings.h"
 #include "market/market_index.h"
+#include "push/post_failures.h"
 #include "push/vcm_expiry.h"
 #include "store/quote_store.h"
 #include "store/snapshot.h"
@@ -24,6 +25,8 @@ struct PushContext {
     MarketIndex *market = nullptr;
     QuoteStore *store = nullptr;
     VcmExpiryList *vcm = nullptr;
+    // The module's count of refused posts; null: refusals are not counted.
+    RefusedPosts *refusedPosts = nullptr;
     // FConnected and the four last-receive times live in the host-visible head; they are
     // written with atomic stores because the host reads them at any time.
     VsProviderObject *head = nullptr;

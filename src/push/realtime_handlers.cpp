@@ -177,7 +177,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     }
     log.WriteTo(LogFileOf(ctx));
     if (!notify) return;
-    notice.Post();
+    notice.Post(ctx.refusedPosts);
     if (LogEnabled(kLogData)) WriteLog(LogFileOf(ctx), "On DealSIMPLEQUOTE:处理行情数据完成>>>>", kLogData);
 }
 
@@ -205,7 +205,7 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     }
     if (levels.error) throw std::runtime_error(levels.error);
     if (LogEnabled(kLogData)) WriteLog(logFile, "On DealBIDOFF:处理行情数据完成>>>>", kLogData);
-    notice.Post();
+    notice.Post(ctx.refusedPosts);
 }
 
 void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {

@@ -110,7 +110,7 @@ void DealHKTVCM(PushContext &ctx, char market, IPushMessage *message) {
                    FloatToStr(shown.UpLimitPrice) + "|跌停价:" + FloatToStr(shown.DownLimitPrice) + "|开始时间:" +
                    std::to_string(shown.VcmStartTime) + "|结束时间:" + std::to_string(shown.VcmEndTime);
         });
-    NotifyHostQuoteWindows(*record);
+    NotifyHostQuoteWindows(*record, ctx.refusedPosts);
 }
 
 void DealHKTCAS(PushContext &ctx, char market, IPushMessage *message) {
@@ -133,7 +133,7 @@ void DealHKTCAS(PushContext &ctx, char market, IPushMessage *message) {
             return "DealHKTCAS收到主推行情。市场:" + std::string(1, market) + "代码:" + hostCode + "涨停价:" +
                    FloatToStr(upper) + "跌停价:" + FloatToStr(lower);
         });
-    NotifyHostQuoteWindows(*record);
+    NotifyHostQuoteWindows(*record, ctx.refusedPosts);
 }
 
 void DealSGTQUOTA(PushContext &ctx, char market, IPushMessage *message) {
@@ -165,7 +165,7 @@ void DealSGTQUOTA(PushContext &ctx, char market, IPushMessage *message) {
                    FloatToStr(shown.InitialQuota) + "日中额度: " + FloatToStr(shown.DailyQuotaBalance) +
                    "额度状态:" + std::to_string(shown.QuotaStatus);
         });
-    NotifyHostQuoteWindows(*record);
+    NotifyHostQuoteWindows(*record, ctx.refusedPosts);
 }
 
 } // namespace vs

@@ -68,9 +68,9 @@ int32_t SubscriptionService::SubscribeRealCode(const std::string &market, const 
     const std::string apiCode = market_.HostToApiCode(std::string(1, marketCode) + "," + code);
     FetchSnapshot(record, marketCode, code, apiCode, apiMarketType);
     if (record.Store == StoreKind::Neeq)
-        NotifyNeeqWindows(record, true);
+        NotifyNeeqWindows(record, true, &refusedPosts_);
     else
-        NotifyRealTimeWindows(record);
+        NotifyRealTimeWindows(record, &refusedPosts_);
 
     if (LogEnabled(kLogTrace)) WriteLog(FLogFile, "代码订阅[" + apiCode + "]", kLogTrace);
     const SubscriptionKinds kinds = KindsForSubscription(iFunc, apiMarketType, switches_.UseNewNEEQZS.load());

@@ -9,10 +9,10 @@ SubscriptionService::SubscriptionService(SubscriptionBook &book, QuoteStore &sto
                                          const QuoteApiFunctions &api, const ProviderSettings &settings,
                                          const std::string &logFile, const MessageLog &messages,
                                          veloapi::PushCallback pushCallback, RecordPreparer prepareRecord,
-                                         const ModuleSwitches &switches)
+                                         const ModuleSwitches &switches, RefusedPosts &refusedPosts)
     : subscriptions_(book), store_(store), market_(market), api_(api), settings_(settings), FLogFile(logFile),
       messages_(messages), pushCallback_(pushCallback), prepareRecord_(prepareRecord),
-      switches_(switches) {}
+      switches_(switches), refusedPosts_(refusedPosts) {}
 
 void SubscriptionService::FetchSnapshot(TDataIndex &record, char market, const std::string &code,
                                         const std::string &apiCode, int32_t apiMarketType) {

@@ -16,6 +16,7 @@
 #include "api/quote_api_binding.h"
 #include "config/settings.h"
 #include "market/market_index.h"
+#include "push/post_failures.h"
 #include "store/quote_store.h"
 #include "subscribe/record_preparation.h"
 #include "subscribe/subscription_book.h"
@@ -30,7 +31,7 @@ public:
     SubscriptionService(SubscriptionBook &book, QuoteStore &store, MarketIndex &market, const QuoteApiFunctions &api,
                         const ProviderSettings &settings, const std::string &logFile, const MessageLog &messages,
                         veloapi::PushCallback pushCallback, RecordPreparer prepareRecord,
-                        const ModuleSwitches &switches);
+                        const ModuleSwitches &switches, RefusedPosts &refusedPosts);
     SubscriptionService(const SubscriptionService &) = delete;
     SubscriptionService &operator=(const SubscriptionService &) = delete;
 
@@ -84,6 +85,7 @@ private:
     const veloapi::PushCallback pushCallback_;
     const RecordPreparer prepareRecord_;
     const ModuleSwitches &switches_;
+    RefusedPosts &refusedPosts_;
 };
 
 } // namespace vs

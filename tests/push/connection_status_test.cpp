@@ -16,6 +16,7 @@ protected:
         PushTest::SetUp();
         book_.connState = &connState_;
         book_.hadBreak = &hadBreak_;
+        book_.lock = &lock_;
         book_.statusWindows = [this] { return windows_; };
         ctx_.resubscribe = [this] { resubscribes_++; };
         ctx_.resubscribeMarket = [this](int32_t type) { marketResubscribes_.push_back(type); };
@@ -43,6 +44,7 @@ protected:
 
     std::atomic<uint32_t> connState_{0};
     std::atomic<bool> hadBreak_{false};
+    std::mutex lock_;
     ConnectionBook book_;
     std::vector<uint32_t> windows_{11, 22};
     int resubscribes_ = 0;

@@ -10,15 +10,11 @@
 #include "extended_bytes.h"
 #include "push/post_failures.h"
 #include "push_fixture.h"
+#include "short_string_bytes.h"
 #include "support/short_string.h"
 
 namespace vs::testkit {
 namespace {
-
-std::string ShortStringAt(const void *record, size_t offset) {
-    const auto *p = static_cast<const unsigned char *>(record) + offset;
-    return std::string(reinterpret_cast<const char *>(p + 1), p[0]);
-}
 
 constexpr uint32_t kW1 = 101, kW2 = 202;
 
@@ -110,7 +106,7 @@ TEST_F(NotifyTest, NothingForOtherModesOrWithoutWindows) {
 TEST_F(NotifyTest, ListIsCreatedWhenTheRecordHasNone) {
     TDataIndex *record = AddRecord('1', "600000", 0x101, 1, {kW1});
     record->NotifyList.reset();
-    NotifyRealTimeWindows(*record);
+    NotifyRealTimeWindows(*record, &refusedPosts_);
     ASSERT_TRUE(record->NotifyList);
     EXPECT_EQ(record->NotifyList->Count(), 1);
     EXPECT_EQ(Posts(), (std::vector<Post>{{kW1, 2025, 263, ListOf(record)}}));
@@ -130,14 +126,14 @@ TEST_F(NotifyTest, NeeqRecordsPostTheirBlockOrACopy) {
         env_.ClearPosts();
         TDataIndex *record = AddNeeqRecord('9', "430001", c.mode, {kW1, 0, kW2});
         record->Neeq->Last = 3.5;
-        NotifyNeeqWindows(*record, c.firstSubscription);
+        NotifyNeeqWindows(*record, c.firstSubscription, &refusedPosts_);
         const intptr_t data = c.blockItself ? reinterpret_cast<intptr_t>(record->Neeq.get()) : ListOf(record);
         EXPECT_EQ(Posts(), (std::vector<Post>{{kW1, 2025, 263, data}, {kW2, 2025, 263, data}}));
         ASSERT_EQ(record->NotifyList->Count(), c.items);
         if (c.items) {
             EXPECT_EQ(std::memcmp(record->NotifyList->Item(0), record->Neeq.get(), sizeof(TNeeqQuoteRecord)), 0);
             record->Neeq->Last = 4.5;
-            NotifyNeeqWindows(*record, false);
+            NotifyNeeqWindows(*record, false, &refusedPosts_);
             EXPECT_EQ(static_cast<const TNeeqQuoteRecord *>(record->NotifyList->Item(0))->Last, 3.5)
                 << "the copy is made once";
         }
@@ -177,16 +173,16 @@ TEST_F(NotifyTest, RefusedNotificationsArePostedAgainByTheTick) {
     TDataIndex *copy = AddRecord('2', "000001", 0x102, 0, {kW2});
     TDataIndex *neeq = AddNeeqRecord('9', "430001", 1, {kW2});
     TDataIndex *quiet = AddRecord('1', "600001", 0x101, 1, {kW1});
-    const uint64_t failedBefore = FailedPostTotal();
+    const uint64_t failedBefore = refusedPosts_.Total();
     const auto start = std::chrono::steady_clock::now();
     env_.Refuse({kW2});
     Push(0x101, "600000", 3);
     Instrument(0x101, "600000").quote.last = 11.5;
     Push(0x101, "600000", 3);
     Push(0x102, "000001", 3);
-    NotifyNeeqWindows(*neeq, false);
-    NotifyRealTimeWindows(*quiet);
-    EXPECT_EQ(FailedPostTotal() - failedBefore, 4u);
+    NotifyNeeqWindows(*neeq, false, &refusedPosts_);
+    NotifyRealTimeWindows(*quiet, &refusedPosts_);
+    EXPECT_EQ(refusedPosts_.Total() - failedBefore, 4u);
     EXPECT_EQ(Posts(), (std::vector<Post>{{kW1, 2025, 263, ListOf(quote)}, {kW1, 2025, 263, ListOf(quote)},
                                           {kW1, 2025, 263, ListOf(quiet)}}));
     EXPECT_TRUE(quote->RepostPending && copy->RepostPending && neeq->RepostPending);
@@ -194,7 +190,7 @@ TEST_F(NotifyTest, RefusedNotificationsArePostedAgainByTheTick) {
 
     env_.Refuse({});
     env_.ClearPosts();
-    RepostMarkedNotices(store_);
+    RepostMarkedNotices(store_, &refusedPosts_);
     EXPECT_EQ(Posts(), (std::vector<Post>{{kW1, 2025, 263, ListOf(quote)},
                                           {kW2, 2025, 263, ListOf(quote)},
                                           {kW2, 2025, 263, ListOf(copy)},
@@ -202,7 +198,7 @@ TEST_F(NotifyTest, RefusedNotificationsArePostedAgainByTheTick) {
     EXPECT_EQ(ExtendedAt(static_cast<const THostQuote *>(quote->NotifyList->Item(0))->Last), ExtendedOf(11.5));
     EXPECT_FALSE(quote->RepostPending || copy->RepostPending || neeq->RepostPending);
     env_.ClearPosts();
-    RepostMarkedNotices(store_);
+    RepostMarkedNotices(store_, &refusedPosts_);
     EXPECT_TRUE(Posts().empty()) << "posted once, then forgotten";
 
     // A window whose thread stopped reading is not posted to at all, and the record is
@@ -214,7 +210,7 @@ TEST_F(NotifyTest, RefusedNotificationsArePostedAgainByTheTick) {
     EXPECT_TRUE(quote->RepostPending);
     env_.Stall({});
     env_.ClearPosts();
-    RepostMarkedNotices(store_);
+    RepostMarkedNotices(store_, &refusedPosts_);
     EXPECT_EQ(Posts(), (std::vector<Post>{{kW1, 2025, 263, ListOf(quote)}, {kW2, 2025, 263, ListOf(quote)}}));
 
     const bool withinASecond = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(900);

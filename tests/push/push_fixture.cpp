@@ -52,6 +52,7 @@ void PushTest::SetUp() {
     ctx_.market = &market_;
     ctx_.store = &store_;
     ctx_.vcm = &vcm_;
+    ctx_.refusedPosts = &refusedPosts_;
     ctx_.head = &head_;
     ctx_.minuteIndex = &minuteIndex_;
     ctx_.logFile = &logFile_;

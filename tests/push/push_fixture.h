@@ -125,6 +125,7 @@ protected:
     VcmExpiryList vcm_;
     VsProviderObject head_{};
     std::atomic<int32_t> minuteIndex_{0};
+    RefusedPosts refusedPosts_;
     PushContext ctx_;
     std::vector<std::string> shown_;
     int liveAtStart_ = 0;

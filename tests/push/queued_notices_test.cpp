@@ -112,7 +112,7 @@ TEST_F(QueuedNoticesTest, RecordWithAWindowOfAnotherThreadIsKept) {
     const uint32_t window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(other));
     TDataIndex *kept = AddRecord('1', "600000", 0x101, 1, {window});
     AddRecord('1', "600001", 0x101, 1, {}); // freed
-    NotifyRealTimeWindows(*kept);           // recorded by the test's environment, makes the item
+    NotifyRealTimeWindows(*kept, &refusedPosts_);           // recorded by the test's environment, makes the item
     ASSERT_TRUE(SystemEnv().PostWindowMessage(window, 2025, 263, ListOf(kept)));
     const size_t keptBefore = KeptRecordCount();
     EXPECT_EQ(WithdrawQueuedNotices(store_), 0u);

@@ -14,6 +14,7 @@
 #include "fake_quote_api.h"
 #include "market/market_index.h"
 #include "provider_fixture.h"
+#include "short_string_bytes.h"
 #include "store/data_index.h"
 #include "support/log_writer.h"
 #include "veloshell/records.h"
@@ -23,16 +24,12 @@ namespace vs {
 
 using testkit::FakeInstrument;
 using testkit::FakeQuoteApi;
+using testkit::ShortStringAt;
 
 inline double ExtendedAt(const void *record, size_t offset) {
     long double v = 0;
     std::memcpy(&v, static_cast<const char *>(record) + offset, 10);
     return static_cast<double>(v);
-}
-
-inline std::string ShortStringAt(const void *record, size_t offset) {
-    const auto *p = static_cast<const unsigned char *>(record) + offset;
-    return std::string(reinterpret_cast<const char *>(p + 1), p[0]);
 }
 
 // Records the message log's texts.

@@ -182,9 +182,4 @@ bool SubscriptionTest::HasWindowList(uint32_t window) {
         [&](SubscriptionLists &lists) { return lists.WindowEntries(window) != nullptr; });
 }
 
-std::string ShortStringAt(const void *record, size_t offset) {
-    const unsigned char *bytes = static_cast<const unsigned char *>(record) + offset;
-    return std::string(reinterpret_cast<const char *>(bytes + 1), bytes[0]);
-}
-
 } // namespace vs::testkit

@@ -17,6 +17,7 @@
 #include "core/provider.h"
 #include "fake_quote_api.h"
 #include "provider_fixture.h"
+#include "short_string_bytes.h"
 
 namespace vs::testkit {
 
@@ -118,8 +119,5 @@ protected:
     Provider *provider_ = nullptr;
     std::map<std::pair<int32_t, std::string>, FakeInstrument> instruments_;
 };
-
-// The bytes of a TQuoteRecord or THostQuote item as the host reads them.
-std::string ShortStringAt(const void *record, size_t offset);
 
 } // namespace vs::testkit
