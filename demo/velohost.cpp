@@ -24,10 +24,12 @@
 #include <unistd.h>
 #endif
 
+#include "backfill_view.h"
 #include "board.h"
 #include "harness/executable_folder.h"
 #include "harness/loaded_library.h"
 #include "host_module.h"
+#include "ini_setting.h"
 #include "message_sink.h"
 #include "query_commands.h"
 #include "quote_view.h"
@@ -55,8 +57,15 @@ struct Options {
     std::string watch = kDefaultWatchList;
     double breakAt = -1, restoreAt = -1;
     int pushRate = -1;
+    bool backfill = false;
     std::string quote, minutes, batch;
 };
+
+// --backfill: the stand-in's clock is held in the morning session, and Shanghai breaks for
+// this many minutes of it.
+constexpr int32_t kBackfillClock = 103000;
+constexpr int32_t kBackfillBreakMinutes = 5;
+constexpr double kBackfillBreakAt = 3;
 
 void Usage() {
     std::printf(
@@ -67,6 +76,8 @@ void Usage() {
         "  --break-at S        break every market connection after S seconds\n"
         "  --restore-at S      restore them after S seconds (the subscriptions are renewed)\n"
         "  --push-rate N       pushes per code per second of the quote API stand-in\n"
+        "  --backfill          fill the minute line after a break ([Watchdog] BackfillMinutes=1): Shanghai\n"
+        "                      breaks for five minutes of the stand-in's clock at --break-at (default 3 s)\n"
         "  --plain             print snapshots instead of drawing in place\n"
         "  --quote M,CODE      print one code's host quote record and exit\n"
         "  --minutes M,CODE    print one code's minute line and exit\n"
@@ -93,6 +104,7 @@ bool ParseOptions(int argc, char **argv, Options *o) {
         else if (arg == "--break-at" && value(&v)) o->breakAt = std::atof(v.c_str());
         else if (arg == "--restore-at" && value(&v)) o->restoreAt = std::atof(v.c_str());
         else if (arg == "--push-rate" && value(&v)) o->pushRate = std::atoi(v.c_str());
+        else if (arg == "--backfill") o->backfill = true;
         else if (arg == "--quote" && value(&v)) o->quote = v;
         else if (arg == "--minutes" && value(&v)) o->minutes = v;
         else if (arg == "--batch" && value(&v)) o->batch = v;
@@ -252,6 +264,10 @@ int main(int argc, char **argv) {
         return setupStatus;
     }
     SetupCheck check(folder);
+    // The option owns its key: set by --backfill, switched off again by a run without it.
+    const std::string serverIni = folder + "data_svr.ini";
+    if (options.backfill || HasIniKey(serverIni, "Watchdog", "BackfillMinutes"))
+        SetIniValue(serverIni, "Watchdog", "BackfillMinutes", options.backfill ? "1" : "0");
 
     HostModule module;
     std::string error;
@@ -280,6 +296,7 @@ int main(int argc, char **argv) {
     VaSimControl sim;
     bool haveSim = LoadSimControl(folder, &sim);
     if (haveSim && options.pushRate >= 0) sim.SetPushRate(options.pushRate);
+    if (haveSim && options.backfill) sim.SetTimeOfDay(kBackfillClock);
 
     Board board(Out().CanRedraw(), start);
     board.ShowDepth(options.level2);
@@ -343,13 +360,34 @@ int main(int argc, char **argv) {
             if (*hasSpeed) board.SetBook(market, code, ReadQuoteRecord(&raw));
         });
     };
+    // --backfill: the watch list's first Shanghai code (else 600000) on the minute line.
+    std::string backfillCode = "600000";
+    const std::string items = "|" + options.watch;
+    const size_t shanghai = items.find("|1,");
+    if (shanghai != std::string::npos) {
+        const size_t bar = items.find('|', shanghai + 1);
+        const std::string code = items.substr(shanghai + 3, bar == std::string::npos ? std::string::npos : bar - shanghai - 3);
+        if (!code.empty()) backfillCode = code;
+    }
+    int32_t heldLast = -1;
+    if (options.backfill)
+        table->subscibe(provider, ("1," + backfillCode + "|").c_str(), VS_FUNC_TIME_SHARING, /*bAutoUnsub*/ 0,
+                        /*iOutMode*/ 1, /*hRecvWnd*/ 0);
     int64_t subscribeCallsAtBreak = -1;
     bool broke = false, restored = false;
     // The first plain snapshot waits a second, for the first notifications to arrive.
     auto nextDraw = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.plain ? 1000 : 0);
     while (std::chrono::steady_clock::now() < end) {
         double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (haveSim && !broke && options.breakAt >= 0 && elapsed >= options.breakAt) {
+        if (haveSim && options.backfill && !broke &&
+            elapsed >= (options.breakAt >= 0 ? options.breakAt : kBackfillBreakAt)) {
+            broke = true;
+            const VsList *line = table->GetMinuteList(provider, '1', backfillCode.c_str());
+            heldLast = line ? line->count - 1 : -1;
+            sim.BreakMarketFor(0x101, kBackfillBreakMinutes);
+            board.Notice("scripted break of Shanghai for five minutes of the stand-in's clock, then restored");
+        }
+        if (haveSim && !options.backfill && !broke && options.breakAt >= 0 && elapsed >= options.breakAt) {
             broke = true;
             sim.GetCounters(&counters);
             subscribeCallsAtBreak = counters.subStock[1];
@@ -389,6 +427,7 @@ int main(int argc, char **argv) {
     readStore();
     board.Draw();
     double seconds = board.ElapsedSeconds();
+    if (options.backfill && heldLast >= 0) PrintBackfilledMinutes(provider, '1', backfillCode, heldLast);
     module.Finalize();
 
     Print("\nsummary after %.1f s\n", seconds);

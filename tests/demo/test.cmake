@@ -4,8 +4,8 @@ if(TARGET velohost AND NOT WIN32)
   add_dependencies(${target} velohost veloshell veloapi)
   target_compile_definitions(${target} PRIVATE VS_HAVE_DEMO=1)
 endif()
-# The demo's text conversion, in every lane (the win32 lane checks it under Wine).
-target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/demo/quote_view.cpp)
+# The demo's text conversion and ini writer, in every lane (the win32 lane checks them under Wine).
+target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/demo/quote_view.cpp ${CMAKE_SOURCE_DIR}/demo/ini_setting.cpp)
 target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/demo)
 # The Windows build of the demo under Wine (the win32 lane).
 if(TARGET velohost AND CMAKE_CROSSCOMPILING)
