@@ -46,7 +46,10 @@ int32_t TDataList::Append(void *block) {
 bool TDataList::Replace(int32_t index, void *block) {
     if (index < 0 || index >= list_.count) return false;
     try {
-        retiredBlocks_.reserve(retiredBlocks_.size() + 1); // before anything changes
+        // Room first, so nothing changes when memory runs out; grown by doubling, as a
+        // backfill retires many blocks one by one.
+        if (retiredBlocks_.size() == retiredBlocks_.capacity())
+            retiredBlocks_.reserve(retiredBlocks_.size() < 8 ? 8 : retiredBlocks_.size() * 2);
     } catch (...) {
         return false;
     }
