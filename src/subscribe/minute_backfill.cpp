@@ -63,7 +63,12 @@ void MinuteBackfill::Start() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (running_) return;
     running_ = true;
-    worker_ = std::thread([this] { Run(); });
+    try {
+        worker_ = std::thread([this] { Run(); });
+    } catch (...) {
+        // No thread to be had: the lines keep their copies, as without the setting.
+        running_ = false;
+    }
 }
 
 void MinuteBackfill::Stop() {
