@@ -4,7 +4,8 @@
 //
 // The store's lists are read by the host in place while the push handlers append to them
 // on the quote API's threads: they are changed only under the record's lock, and the
-// last point is rewritten in place, never replaced.
+// last point is rewritten in place, never replaced (only the minute-line backfill swaps
+// points of a break for new blocks: subscribe/minute_backfill.h).
 #include <memory>
 #include <mutex>
 #include <stdexcept>
