@@ -145,6 +145,26 @@ TEST_F(MinuteBackfillTest, OnlyTheTimeSharingCodesOfTheRestoredMarket) {
     EXPECT_DOUBLE_EQ(Line("2|000001")[2].Price, 10.02);
 }
 
+// A restore that brings every connection group back renews every key at once: the
+// backfill then takes the time-sharing codes of every market type.
+TEST_F(MinuteBackfillTest, EveryConnectionBackFillsEveryMarket) {
+    SwitchOn();
+    for (int32_t type : {0x101, 0x102, 0x303}) Report(type, kConnected); // groups A, B and C up
+    Minutes(0x101, "600000", 3, 10);
+    Minutes(0x102, "000001", 3, 10);
+    ASSERT_EQ(Subscibe("1,600000|", 600002, 7, 1), 0);
+    ASSERT_EQ(Subscibe("2,000001|", 600002, 7, 1), 0);
+    Minutes(0x101, "600000", 5, 20);
+    Minutes(0x102, "000001", 5, 20);
+    fake_.ClearCalls();
+
+    BreakAndRestore(0x101);
+    EXPECT_EQ(StockInfoRequestsFor("600000"), 1);
+    EXPECT_EQ(StockInfoRequestsFor("000001"), 1);
+    EXPECT_DOUBLE_EQ(Line("2|000001")[4].Price, 20.04);
+    EXPECT_TRUE(LogHas("分时补齐完成，市场号：0，代码数：2，写入分钟数：6"));
+}
+
 TEST_F(MinuteBackfillTest, OffByDefault) {
     Minutes(0x101, "600000", 3, 10);
     ASSERT_EQ(Subscibe("1,600000|", 600002, 7, 1), 0);
