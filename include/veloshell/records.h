@@ -9,7 +9,8 @@
  *
  * Lock slots: the 32-bit word at TQuoteRecord 456 and TNeeqQuoteRecord 576 names the
  * provider's lock of the block. It is not for the host's use; on 64-bit builds it holds
- * only the low 32 bits of the lock's address.
+ * only the low 32 bits of the lock's address (the upper 32 when the low ones are zero),
+ * so it is never 0.
  */
 #ifndef VELOSHELL_RECORDS_H
 #define VELOSHELL_RECORDS_H

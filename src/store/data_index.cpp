@@ -5,7 +5,14 @@
 namespace vs {
 
 uint32_t LockSlot(const std::mutex *lock) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(lock));
+    return LockSlotOfAddress(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(lock)));
+}
+
+uint32_t LockSlotOfAddress(uint64_t address) {
+    const uint32_t low = static_cast<uint32_t>(address);
+    // On a 64-bit build a lock at a 4 GiB boundary would read as "no lock" (the slot of a
+    // short form); the upper half names it then. On i686 the slot is the whole address.
+    return low != 0 ? low : static_cast<uint32_t>(address >> 32);
 }
 
 std::unique_ptr<TDataIndex> NewDataIndex(StoreKind store, char market, const std::string &code,
@@ -17,9 +24,6 @@ std::unique_ptr<TDataIndex> NewDataIndex(StoreKind store, char market, const std
     record->ApiMarketType = apiMarketType;
     record->OutputMode = outputMode;
     record->Quote = NewSharedBlock<TQuoteRecord>();
-    record->Neeq = NewSharedBlock<TNeeqQuoteRecord>();
-    record->PriceInfo = std::make_unique<TPriceInfoExtra>();
-    record->Option = std::make_unique<SZOptionExtra>();
     record->NotifyList = std::make_unique<TDataList>(&record->Lock);
     if (store == StoreKind::RealTime) {
         record->MinuteList = std::make_unique<TDataList>(&record->Lock, kMinuteLineDaySlots);
@@ -28,6 +32,7 @@ std::unique_ptr<TDataIndex> NewDataIndex(StoreKind store, char market, const std
         CopyCodeToField(record->Quote->Code, code);
         record->Quote->Lock = LockSlot(&record->Lock);
     } else {
+        record->Neeq = NewSharedBlock<TNeeqQuoteRecord>();
         record->Neeq->Market = market;
         CopyCodeToField(record->Neeq->Code, code);
         record->Neeq->Lock = LockSlot(&record->Lock);

@@ -75,47 +75,72 @@ struct PushCounts {
     uint32_t levels = 0;
 };
 
+// A part every record has, held inside the record instead of in a block of its own (one
+// allocation and one pointer less per code, and beside the fields a push writes with it);
+// it keeps the pointer-like access of the record's other parts.
+template <class T>
+class InlinePart {
+public:
+    T *operator->() { return &value_; }
+    const T *operator->() const { return &value_; }
+    T &operator*() { return value_; }
+    const T &operator*() const { return value_; }
+    T *get() { return &value_; }
+    const T *get() const { return &value_; }
+    explicit operator bool() const { return true; }
+
+private:
+    T value_{};
+};
+
+// The fields come in the order of use: first what a push reads and writes (the lock, the
+// counts, the mode, the quote block's address, the notification list, the windows, the
+// option and price parts, the name), then what subscriptions and queries use.
 struct TDataIndex {
     std::mutex Lock; // first: the lists that point to it are destroyed before it
+    PushCounts Pushed; // guarded by Lock
     StoreKind Store = StoreKind::RealTime;
     char Market = 0;
-    char Code[35] = {};            // at most 34 characters
+    uint8_t OutputMode = 0;        // 0: copies of the block; 1: THostQuote (NEEQ: the block itself)
+    // A quote notification to one of its windows was refused; the tick posts it again.
+    std::atomic<bool> RepostPending{false};
     int32_t SpeedWindow = 0;       // rise/fall-speed window in seconds, 0 = none
-    WindowArray RealTimeWindows;   // kind 1: told about changes
-    WindowArray MinuteWindows;     // kind 2: time-sharing subscribers
-    WindowArray ThirdWindows;      // never filled
-    std::unique_ptr<TDataList> MinuteList; // MinutePoint blocks; real-time records only
-    std::unique_ptr<TDataList> SecondList; // never filled; real-time records only
     SharedBlock<TQuoteRecord> Quote;
     std::unique_ptr<TDataList> NotifyList; // at most one item
     // The notification item that mode-1 notifications appended as a THostQuote; compared
     // with the list's item (never read through), so a switch to mode 0 can replace it.
     const void *HostQuoteItem = nullptr;
+    WindowArray RealTimeWindows;   // kind 1: told about changes
+    InlinePart<SZOptionExtra> Option;
+    char Name[32] = {};            // at most 31 bytes
+    InlinePart<TPriceInfoExtra> PriceInfo;
+    char Code[35] = {};            // at most 34 characters
+    int32_t ApiMarketType = 0;
+    std::unique_ptr<TDataList> MinuteList; // MinutePoint blocks; real-time records only
+    WindowArray MinuteWindows;     // kind 2: time-sharing subscribers
+    WindowArray ThirdWindows;      // never filled
+    std::unique_ptr<TDataList> SecondList; // never filled; real-time records only
     // That item once replaced by a switch to mode 0: kept for a host that may still read it.
     SharedBlock<THostQuote> RetiredHostQuote;
-    uint8_t OutputMode = 0;        // 0: copies of the block; 1: THostQuote (NEEQ: the block itself)
-    std::unique_ptr<TPriceInfoExtra> PriceInfo;
-    char Name[32] = {};            // at most 31 bytes
-    int32_t ApiMarketType = 0;
+    // NEEQ records only: no real-time handler reads it and no notification of a real-time
+    // record carries it, so a real-time record leaves it unallocated (600 bytes a code).
     SharedBlock<TNeeqQuoteRecord> Neeq;
-    std::unique_ptr<SZOptionExtra> Option;
-    PushCounts Pushed; // guarded by Lock
-    // A quote notification to one of its windows was refused; the tick posts it again.
-    std::atomic<bool> RepostPending{false};
 
     TDataIndex() = default;
     TDataIndex(const TDataIndex &) = delete;
     TDataIndex &operator=(const TDataIndex &) = delete;
 };
 
-// The 32-bit lock slot of a host-visible block: the low 32 bits of the lock's address.
+// The 32-bit lock slot of a host-visible block: the low 32 bits of the lock's address,
+// or its upper 32 bits when the low ones are all zero, so that a lock's slot is never 0.
 uint32_t LockSlot(const std::mutex *lock);
+uint32_t LockSlotOfAddress(uint64_t address);
 
 // A record prepared for a store: market code and code set (the code cut to the field,
 // the quote block's code to 6 and the NEEQ block's to 38 characters), every block
 // zero-filled, the notification list created; the real-time store also creates the
 // minute and second lists and names the record's lock in the quote block, the NEEQ store
-// names it in the NEEQ block. The output mode is stored as given: a real-time record
+// creates the NEEQ block and names the lock in it. The output mode is stored as given: a real-time record
 // with a mode other than 0 and 1 receives no notifications, a NEEQ record treats it as 0.
 // Throws std::bad_alloc when memory runs out.
 std::unique_ptr<TDataIndex> NewDataIndex(StoreKind store, char market, const std::string &code,

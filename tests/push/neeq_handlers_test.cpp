@@ -121,7 +121,7 @@ TEST_F(NeeqTest, CodeOnlyInTheRealTimeStoreIsNotANeeqRecord) {
     store_.ReleaseAll();
     TDataIndex *real = AddRecord('9', "430001", 0x10B, 1, {31});
     Push(0x10B, "430001", 6);
-    EXPECT_EQ(real->Neeq->InvestorBidPrice[0], 0.0);
+    EXPECT_FALSE(real->Neeq) << "the push wrote no NEEQ block into the real-time record";
     EXPECT_TRUE(Posts().empty());
 }
 

@@ -35,10 +35,24 @@ TEST(DataIndexTest, RealTimeRecordIsPreparedForItsStore) {
     expected.Lock = LockSlot(&record->Lock);
     EXPECT_EQ(std::memcmp(record->Quote.get(), &expected, sizeof expected), 0);
     EXPECT_NE(record->Quote->Lock, 0u);
-    EXPECT_TRUE(AllZero(record->Neeq.get(), sizeof(TNeeqQuoteRecord)));
+    EXPECT_FALSE(record->Neeq) << "the NEEQ block is for NEEQ records only";
     EXPECT_EQ(record->PriceInfo->UpLimitPrice, 0);
     EXPECT_TRUE(record->PriceInfo->SgtTag.empty());
     EXPECT_EQ(record->Option->Value21, 0);
+}
+
+// A lock at a 4 GiB boundary of a 64-bit address space still gets a slot that is not 0.
+TEST(DataIndexTest, LockSlotIsNeverZero) {
+    const struct {
+        uint64_t address;
+        uint32_t slot;
+    } cases[] = {
+        {0x12345678u, 0x12345678u},
+        {0x00007b5012345678ull, 0x12345678u},
+        {0x00007b5000000000ull, 0x00007b50u},
+        {0x0000000100000000ull, 0x00000001u},
+    };
+    for (const auto &c : cases) EXPECT_EQ(LockSlotOfAddress(c.address), c.slot) << std::hex << c.address;
 }
 
 TEST(DataIndexTest, NeeqRecordHasNoListsButTheNotificationList) {

@@ -95,6 +95,48 @@ TEST(SortedKeyListTest, ChunkedEntriesStayOneOrderedArray) {
     EXPECT_EQ(index, 0);
 }
 
+// Keys filled in ascending, descending and shuffled order (every insert in the last, the
+// first or any chunk), then removed by ranges so that whole chunks empty: positions, keys
+// and values stay those of one sorted vector.
+TEST(SortedKeyListTest, PositionsHoldForEveryOrderOfFilling) {
+    const int kKeys = 20 * static_cast<int>(SortedKeyList<int>::kChunkMax);
+    std::vector<std::string> sorted;
+    for (int i = 0; i < kKeys; ++i) sorted.push_back("1|" + std::to_string(100000 + i));
+    std::vector<std::string> shuffled = sorted;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+    const std::vector<std::string> descending(sorted.rbegin(), sorted.rend());
+    for (const std::vector<std::string> *order : std::vector<const std::vector<std::string> *>{&sorted, &descending, &shuffled}) {
+        SortedKeyList<int> list(&CompareTextUserLocale);
+        std::vector<std::string> reference;
+        for (const std::string &key : *order) {
+            const auto at = std::lower_bound(reference.begin(), reference.end(), key);
+            ASSERT_EQ(list.Add(key, std::stoi(key.substr(2))), at - reference.begin()) << key;
+            reference.insert(at, key);
+        }
+        // Every third key of the second quarter, then the whole middle half from its start.
+        for (int i = kKeys / 2 - 1; i >= kKeys / 4; i -= 3) {
+            list.Delete(i);
+            reference.erase(reference.begin() + i);
+        }
+        while (reference.size() > static_cast<size_t>(kKeys) / 2) {
+            list.Delete(kKeys / 4);
+            reference.erase(reference.begin() + kKeys / 4);
+        }
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(reference.size()));
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            ASSERT_EQ(list.Key(i), reference[static_cast<size_t>(i)]) << i;
+            ASSERT_EQ(list.Value(i), std::stoi(reference[static_cast<size_t>(i)].substr(2))) << i;
+            int32_t found = -1;
+            ASSERT_TRUE(list.Find(reference[static_cast<size_t>(i)], found));
+            ASSERT_EQ(found, i);
+        }
+        // A key between the survivors goes where the vector puts it.
+        const std::string gap = sorted[static_cast<size_t>(kKeys) / 2];
+        const auto at = std::lower_bound(reference.begin(), reference.end(), gap);
+        ASSERT_EQ(list.Add(gap, 1), at - reference.begin());
+    }
+}
+
 #ifndef _WIN32
 // The documented POSIX rule, as Free Pascal sorts these keys on Linux: ASCII letters fold
 // to lower case (so '[' and '_' come before letters), other bytes compare unsigned.
