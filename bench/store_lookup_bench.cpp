@@ -1,5 +1,6 @@
-// A push finds its record by code key among the subscribed codes: the lookup must stay
-// logarithmic in the number of records (1,000 and 100,000 here).
+// A push finds its record by market and code among the subscribed codes: the lookup should
+// stay flat in the number of records (1,000, 10,000 and 100,000 here). ByKey looks up a
+// built key, ByMarketAndCode what the push path passes (no key built).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -12,27 +13,50 @@ namespace {
 
 std::string CodeOf(int64_t i) { return std::to_string(100000 + i * 7); }
 
-void BM_StoreLookupByKey(benchmark::State &state) {
-    const int64_t records = state.range(0);
-    vs::RecordStore store;
-    std::vector<std::string> keys;
-    for (int64_t i = 0; i < records; i++) {
-        const char market = "12I"[i % 3];
-        const std::string code = CodeOf(i);
-        keys.push_back(vs::CodeKey(market, code));
-        store.Add(keys.back(), vs::NewDataIndex(vs::StoreKind::RealTime, market, code, 0x101, 1));
+struct Probe {
+    char market;
+    std::string code, key;
+};
+
+// A store of `records` codes over three markets and 4,096 random probes of them.
+struct Filled {
+    explicit Filled(int64_t records) {
+        std::vector<Probe> all;
+        for (int64_t i = 0; i < records; i++) {
+            const char market = "12I"[i % 3];
+            const std::string code = CodeOf(i);
+            all.push_back(Probe{market, code, vs::CodeKey(market, code)});
+            store.Add(all.back().key, vs::NewDataIndex(vs::StoreKind::RealTime, market, code, 0x101, 1));
+        }
+        std::mt19937 random(1);
+        for (int i = 0; i < 4096; i++) probes.push_back(all[random() % all.size()]);
     }
-    std::mt19937 random(1);
-    std::vector<std::string> probes;
-    for (int i = 0; i < 4096; i++) probes.push_back(keys[random() % keys.size()]);
+    vs::RecordStore store;
+    std::vector<Probe> probes;
+};
+
+void BM_StoreLookupByKey(benchmark::State &state) {
+    Filled filled(state.range(0));
     size_t at = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(store.Find(probes[at]));
+        benchmark::DoNotOptimize(filled.store.Find(filled.probes[at].key));
         at = (at + 1) & 4095;
     }
-    state.SetComplexityN(records);
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_StoreLookupByKey)->Arg(1000)->Arg(100000)->Complexity(benchmark::oLogN);
+BENCHMARK(BM_StoreLookupByKey)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::o1);
+
+void BM_StoreLookupByMarketAndCode(benchmark::State &state) {
+    Filled filled(state.range(0));
+    size_t at = 0;
+    for (auto _ : state) {
+        const Probe &probe = filled.probes[at];
+        benchmark::DoNotOptimize(filled.store.Find(probe.market, probe.code));
+        at = (at + 1) & 4095;
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StoreLookupByMarketAndCode)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::o1);
 
 void BM_StoreLookupMissingKey(benchmark::State &state) {
     const int64_t records = state.range(0);
@@ -42,6 +66,6 @@ void BM_StoreLookupMissingKey(benchmark::State &state) {
     const std::string missing = vs::CodeKey('2', "999999");
     for (auto _ : state) benchmark::DoNotOptimize(store.Find(missing));
 }
-BENCHMARK(BM_StoreLookupMissingKey)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_StoreLookupMissingKey)->Arg(1000)->Arg(10000)->Arg(100000);
 
 } // namespace

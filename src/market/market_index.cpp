@@ -121,25 +121,46 @@ void MarketIndex::SetConnectionReady(int32_t marketType, bool ready) {
 
 void MarketIndex::AddCodeMapping(const std::string &key, const std::string &value) {
     std::lock_guard<std::mutex> lock(mapMutex_);
-    FCodeToInfoCode.Add(key, value);
-    FInfoCodeToCode.Add(value, key);
+    if (!pendingMaps_) {
+        const CodeMaps *published = maps_.load(std::memory_order_relaxed);
+        pendingMaps_ = published ? std::make_unique<CodeMaps>(*published) : std::make_unique<CodeMaps>();
+    }
+    pendingMaps_->FCodeToInfoCode.Add(key, value);
+    pendingMaps_->FInfoCodeToCode.Add(value, key);
+    mapsPending_.store(true, std::memory_order_release);
+}
+
+const MarketIndex::CodeMaps *MarketIndex::Maps() const {
+    if (mapsPending_.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(mapMutex_);
+        if (pendingMaps_) {
+            mapVersions_.push_back(std::move(pendingMaps_));
+            maps_.store(mapVersions_.back().get(), std::memory_order_release);
+        }
+        mapsPending_.store(false, std::memory_order_relaxed);
+    }
+    return maps_.load(std::memory_order_acquire);
 }
 
 std::string MarketIndex::HostToApiCode(const std::string &key) const {
     if (!settings_.UseUHQ.load()) {
-        std::lock_guard<std::mutex> lock(mapMutex_);
-        if (const std::string *mapped = FCodeToInfoCode.Lookup(key)) return *mapped;
+        const CodeMaps *maps = Maps();
+        if (const std::string *mapped = maps ? maps->FCodeToInfoCode.Lookup(key) : nullptr) return *mapped;
     }
     return key.size() > 2 ? key.substr(2) : std::string();
 }
 
-std::string MarketIndex::ApiToHostCode(const std::string &code) const {
+std::string MarketIndex::ApiToHostCode(std::string_view code) const {
     if (!settings_.UseUHQ.load()) {
-        std::lock_guard<std::mutex> lock(mapMutex_);
-        if (const std::string *mapped = FInfoCodeToCode.Lookup(code))
-            return mapped->size() > 2 ? mapped->substr(2) : std::string();
+        const CodeMaps *maps = Maps();
+        if (maps && maps->FInfoCodeToCode.Count() > 0) {
+            std::string key(code);
+            if (const std::string *mapped = maps->FInfoCodeToCode.Lookup(key))
+                return mapped->size() > 2 ? mapped->substr(2) : std::string();
+            return key;
+        }
     }
-    return code;
+    return std::string(code);
 }
 
 int32_t MarketIndex::HongKongCodeCount() const {

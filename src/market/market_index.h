@@ -3,14 +3,17 @@
 // of a Stock Connect code, and the code map between host codes and API codes.
 //
 // Reached from the host's thread and the quote API's threads: the ready flags are
-// atomics, the Hong Kong list and the code map have a lock each, and no lock is held
-// while the quote API is called.
+// atomics, the Hong Kong list has a lock, the code map is read without one (see
+// AddCodeMapping), and no lock is held while the quote API is called.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "api/quote_api_binding.h"
 #include "config/settings.h"
@@ -49,11 +52,17 @@ public:
 
     // The code map (CodeToInfoCode.ini): key "<market>,<host code>" to the API code. The
     // first of two equal keys wins, in each direction.
+    //
+    // The provider loads the map once, before the quote API starts. Mappings go into a
+    // copy of the maps that the next lookup publishes (under the lock, once); from then on
+    // lookups read the published maps without a lock. A published version is never
+    // changed and lives as long as the index, so a reader may still be in an older one.
     void AddCodeMapping(const std::string &key, const std::string &value);
     // key: "<market>,<host code>"; the host code, or the mapped API code when UseUHQ is off.
     std::string HostToApiCode(const std::string &key) const;
-    // The API code, or the mapped host code when UseUHQ is off.
-    std::string ApiToHostCode(const std::string &code) const;
+    // The API code, or the mapped host code when UseUHQ is off; the result is the one copy
+    // of the code made (with a non-empty map, the key looked up is one more).
+    std::string ApiToHostCode(std::string_view code) const;
 
     // FHKCodeList: the number of codes and the board of a code (0 when absent).
     int32_t HongKongCodeCount() const;
@@ -74,9 +83,18 @@ private:
     mutable std::mutex hkMutex_; // guards FHKCodeList
     SortedStringList<int32_t> FHKCodeList;
 
-    mutable std::mutex mapMutex_; // guards the two code maps
-    SortedStringList<std::string> FCodeToInfoCode;
-    SortedStringList<std::string> FInfoCodeToCode;
+    struct CodeMaps {
+        SortedStringList<std::string> FCodeToInfoCode;
+        SortedStringList<std::string> FInfoCodeToCode;
+    };
+    // The published maps, after publishing the pending ones; null before any mapping.
+    const CodeMaps *Maps() const;
+
+    mutable std::mutex mapMutex_; // guards pendingMaps_ and mapVersions_
+    mutable std::unique_ptr<CodeMaps> pendingMaps_; // the mappings added since the last publication
+    mutable std::atomic<bool> mapsPending_{false};
+    mutable std::atomic<const CodeMaps *> maps_{nullptr};
+    mutable std::vector<std::unique_ptr<CodeMaps>> mapVersions_; // every published version
 };
 
 } // namespace vs

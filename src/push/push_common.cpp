@@ -25,16 +25,16 @@ void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool wi
 
 std::string HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info) {
     const char *apiCode = info->ApiCode();
-    std::string code = apiCode ? apiCode : "";
-    return ctx.market ? ctx.market->ApiToHostCode(code) : code;
+    const std::string_view code = apiCode ? std::string_view(apiCode) : std::string_view();
+    return ctx.market ? ctx.market->ApiToHostCode(code) : std::string(code);
 }
 
-TDataIndex *FindRealRecord(const PushContext &ctx, char market, const std::string &hostCode) {
-    return ctx.store ? ctx.store->FRealList.Find(CodeKey(market, hostCode)) : nullptr;
+TDataIndex *FindRealRecord(const PushContext &ctx, char market, std::string_view hostCode) {
+    return ctx.store ? ctx.store->FRealList.Find(market, hostCode) : nullptr;
 }
 
-TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, const std::string &hostCode) {
-    return ctx.store ? ctx.store->FNeeqList.Find(CodeKey(market, hostCode)) : nullptr;
+TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, std::string_view hostCode) {
+    return ctx.store ? ctx.store->FNeeqList.Find(market, hostCode) : nullptr;
 }
 
 void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const std::string &hostCode, char status) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/api_ref.h"
@@ -21,7 +22,8 @@ constexpr int32_t kAllData = -1; // the "-1" of the push message's data operatio
 // at any time: atomic stores.
 void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool withOverall);
 
-// The host code of a push: ApiToHostCode of the code information's API code.
+// The host code of a push: ApiToHostCode of the code information's API code, copied once
+// (a code of up to 15 bytes stays in the string's own buffer).
 std::string HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info);
 
 // What a push handler opens with: the message's code information, then its one data
@@ -41,9 +43,10 @@ struct PushSubject {
     std::string hostCode;
 };
 
-// The FRealList or FNeeqList record of a market and host code, or null.
-TDataIndex *FindRealRecord(const PushContext &ctx, char market, const std::string &hostCode);
-TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, const std::string &hostCode);
+// The FRealList or FNeeqList record of a market and host code, or null; no key is built and
+// no lock taken.
+TDataIndex *FindRealRecord(const PushContext &ctx, char market, std::string_view hostCode);
+TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, std::string_view hostCode);
 
 // The header of a push: market code, time, code (at most 6 characters, cut by bytes) and
 // status character. The caller holds the record's lock.

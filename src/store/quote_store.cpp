@@ -1,81 +1,229 @@
 #include "store/quote_store.h"
 
+#include <cstring>
 #include <mutex>
 
 namespace vs {
 
 namespace {
 
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
 // ASCII letters a to z upper-cased, as the case-insensitive list compares keys.
-inline char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline unsigned char Fold(char c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - 'a' + 'A') : b;
+}
 
-// FNV-1a over the folded bytes.
-uint64_t FoldedHash(const std::string &key) {
-    uint64_t hash = 1469598103934665603ULL;
-    for (char c : key) {
-        hash ^= static_cast<unsigned char>(Fold(c));
-        hash *= 1099511628211ULL;
+// Fold on eight bytes at once: a byte below 0x80 that lies in 'a'..'z' loses 0x20.
+inline uint64_t FoldWord(uint64_t w) {
+    const uint64_t low7 = w & ~kHighBits; // no carry leaves a byte below
+    const uint64_t fromA = low7 + kOnes * (0x80 - 'a');
+    const uint64_t pastZ = low7 + kOnes * (0x80 - 'z' - 1);
+    const uint64_t lower = fromA & ~pastZ & ~w & kHighBits;
+    return w - (lower >> 2);
+}
+
+inline uint64_t LoadWord(const char *p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The first n (< 8) bytes at p, zero-padded, with fixed-size loads only.
+inline uint64_t LoadPart(const char *p, size_t n) {
+    uint64_t w = 0;
+    unsigned shift = 0;
+    if (n & 4) {
+        uint32_t part;
+        std::memcpy(&part, p, 4);
+        w = part;
+        p += 4;
+        shift = 32;
     }
-    return hash;
+    if (n & 2) {
+        uint16_t part;
+        std::memcpy(&part, p, 2);
+        w |= static_cast<uint64_t>(part) << shift;
+        p += 2;
+        shift += 16;
+    }
+    if (n & 1) w |= static_cast<uint64_t>(static_cast<unsigned char>(*p)) << shift;
+    return w;
 }
 
-bool EqualsFolded(const std::string &folded, const std::string &key) {
-    if (folded.size() != key.size()) return false;
-    for (size_t i = 0; i < key.size(); ++i)
-        if (folded[i] != Fold(key[i])) return false;
-    return true;
+inline uint64_t Mix(uint64_t h, uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 32);
 }
+
+inline uint64_t Finish(uint64_t h) {
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 32);
+}
+
+// The first n (1 to 8) bytes at p, folded and zero-padded.
+inline uint64_t FoldedWordAt(const char *p, size_t n) { return FoldWord(n >= 8 ? LoadWord(p) : LoadPart(p, n)); }
+
+// Long tails: the folded bytes equal the stored (already folded) ones, eight at a time.
+bool TailMatches(const char *tail, const char *stored, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        if (FoldWord(LoadWord(tail + i)) != LoadWord(stored + i)) return false;
+    return i == n || FoldWord(LoadPart(tail + i, n - i)) == LoadPart(stored + i, n - i);
+}
+
+// Tails up to this many bytes sit in the entry as two folded words (a market, "|" and a
+// code of 16 bytes); longer ones in a block of their own.
+constexpr size_t kShortTail = 16;
+constexpr size_t kEntriesPerBlock = 256;
+constexpr size_t kFirstTableSize = 64;
 
 } // namespace
 
-TDataIndex *FoldedKeyIndex::Find(const std::string &key) const {
-    if (slots_.empty()) return nullptr;
-    const uint64_t hash = FoldedHash(key);
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-        const Slot &slot = slots_[at];
-        if (!slot.record) return nullptr;
-        if (slot.hash == hash && EqualsFolded(slot.folded, key)) return slot.record;
+// A key is its first two bytes (the market and "|" in a code key), folded, and the rest,
+// the tail, so a lookup by market and code hashes and compares the key it would build. A
+// short tail is held as two folded, zero-padded words, which the hash and the comparison
+// share.
+struct FoldedKeyIndex::Probe {
+    uint64_t hash;
+    uint64_t words[2] = {0, 0};
+    uint32_t size;
+    uint16_t head;
+    const char *tail;
+    size_t tailSize;
+
+    // Inlined into the lookups: the push path's hash is a handful of instructions.
+    [[gnu::always_inline]] Probe(uint16_t headBytes, size_t keySize, const char *tailBytes, size_t tailLength)
+        : size(static_cast<uint32_t>(keySize)), head(headBytes), tail(tailBytes), tailSize(tailLength) {
+        uint64_t h = head | (static_cast<uint64_t>(keySize) << 16);
+        if (tailSize <= kShortTail) {
+            if (tailSize > 0) words[0] = FoldedWordAt(tail, tailSize);
+            if (tailSize > 8) words[1] = FoldedWordAt(tail + 8, tailSize - 8);
+            h ^= words[0] * 0x9E3779B97F4A7C15ULL ^ words[1] * 0xC2B2AE3D27D4EB4FULL;
+        } else {
+            size_t i = 0;
+            for (; i + 8 <= tailSize; i += 8) h = Mix(h, FoldWord(LoadWord(tail + i)));
+            if (i < tailSize) h = Mix(h, FoldWord(LoadPart(tail + i, tailSize - i)));
+        }
+        hash = Finish(h);
+    }
+    static Probe OfKey(std::string_view key) {
+        if (key.size() < 2) return Probe(key.empty() ? 0 : Fold(key[0]), key.size(), key.data(), 0);
+        return Probe(static_cast<uint16_t>(Fold(key[0]) | Fold(key[1]) << 8), key.size(), key.data() + 2,
+                     key.size() - 2);
+    }
+};
+
+struct FoldedKeyIndex::Entry {
+    uint64_t hash = 0;
+    TDataIndex *record = nullptr;
+    uint32_t size = 0;
+    uint16_t head = 0;
+    // A short tail's folded words; a long tail's folded bytes are at longTail.
+    union {
+        uint64_t words[2] = {0, 0};
+        const char *longTail;
+    };
+
+    bool Matches(const Probe &probe) const {
+        if (hash != probe.hash || size != probe.size || head != probe.head) return false;
+        if (probe.tailSize <= kShortTail) return words[0] == probe.words[0] && words[1] == probe.words[1];
+        return TailMatches(probe.tail, longTail, probe.tailSize);
+    }
+};
+
+struct FoldedKeyIndex::Table {
+    explicit Table(size_t size) : mask(size - 1), slots(new std::atomic<const Entry *>[size]) {
+        for (size_t i = 0; i < size; i++) slots[i].store(nullptr, std::memory_order_relaxed);
+    }
+    size_t Size() const { return mask + 1; }
+    // Stores an entry in the first free slot from its hash on; a table is at most half used.
+    void Place(const Entry *entry) {
+        size_t at = entry->hash & mask;
+        while (slots[at].load(std::memory_order_relaxed)) at = (at + 1) & mask;
+        slots[at].store(entry, std::memory_order_release);
+    }
+
+    const size_t mask; // a power of two less one
+    const std::unique_ptr<std::atomic<const Entry *>[]> slots; // null: a free slot
+};
+
+FoldedKeyIndex::FoldedKeyIndex() = default;
+FoldedKeyIndex::~FoldedKeyIndex() = default;
+
+[[gnu::always_inline]] inline TDataIndex *FoldedKeyIndex::Lookup(const Probe &probe) const {
+    const Table *table = table_.load(std::memory_order_acquire);
+    if (!table) return nullptr;
+    const size_t mask = table->mask;
+    const std::atomic<const Entry *> *slots = table->slots.get();
+    for (size_t at = probe.hash & mask;; at = (at + 1) & mask) {
+        const Entry *entry = slots[at].load(std::memory_order_acquire);
+        if (!entry) return nullptr;
+        if (entry->Matches(probe)) return entry->record;
     }
 }
 
-void FoldedKeyIndex::Insert(const std::string &key, TDataIndex *record) {
-    if ((used_ + 1) * 2 > slots_.size()) Grow();
-    std::string folded = key;
-    for (char &c : folded) c = Fold(c);
-    const uint64_t hash = FoldedHash(key);
-    const size_t mask = slots_.size() - 1;
-    size_t at = hash & mask;
-    while (slots_[at].record) at = (at + 1) & mask;
-    slots_[at].hash = hash;
-    slots_[at].record = record;
-    slots_[at].folded = std::move(folded);
+TDataIndex *FoldedKeyIndex::Find(std::string_view key) const { return Lookup(Probe::OfKey(key)); }
+
+TDataIndex *FoldedKeyIndex::Find(char market, std::string_view code) const {
+    return Lookup(Probe(static_cast<uint16_t>(Fold(market) | '|' << 8), code.size() + 2, code.data(), code.size()));
+}
+
+void FoldedKeyIndex::Insert(std::string_view key, TDataIndex *record) {
+    const Probe probe = Probe::OfKey(key);
+    // Everything that may throw comes first, so a failed insert leaves the index as it was.
+    const Table *current = table_.load(std::memory_order_relaxed);
+    if (!current || (used_ + 1) * 2 > current->Size()) Grow();
+    if (used_ == blocks_.size() * kEntriesPerBlock) {
+        blocks_.reserve(blocks_.size() + 1);
+        blocks_.emplace_back(new Entry[kEntriesPerBlock]);
+    }
+    std::unique_ptr<char[]> longTail;
+    if (probe.tailSize > kShortTail) {
+        longTails_.reserve(longTails_.size() + 1);
+        longTail.reset(new char[probe.tailSize]);
+        for (size_t i = 0; i < probe.tailSize; i++) longTail[i] = static_cast<char>(Fold(probe.tail[i]));
+    }
+
+    Entry &entry = blocks_[used_ / kEntriesPerBlock][used_ % kEntriesPerBlock];
+    entry.hash = probe.hash;
+    entry.record = record;
+    entry.size = probe.size;
+    entry.head = probe.head;
+    if (longTail) {
+        entry.longTail = longTail.get();
+        longTails_.push_back(std::move(longTail));
+    } else {
+        entry.words[0] = probe.words[0];
+        entry.words[1] = probe.words[1];
+    }
+    table_.load(std::memory_order_relaxed)->Place(&entry);
     ++used_;
 }
 
 void FoldedKeyIndex::Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-    const size_t mask = slots_.size() - 1;
-    for (Slot &slot : old) {
-        if (!slot.record) continue;
-        size_t at = slot.hash & mask;
-        while (slots_[at].record) at = (at + 1) & mask;
-        slots_[at] = std::move(slot);
-    }
+    const Table *old = table_.load(std::memory_order_relaxed);
+    auto grown = std::make_unique<Table>(old ? old->Size() * 2 : kFirstTableSize);
+    if (old)
+        for (size_t i = 0; i < old->Size(); i++)
+            if (const Entry *entry = old->slots[i].load(std::memory_order_relaxed)) grown->Place(entry);
+    tables_.push_back(std::move(grown));
+    // Filled before it is seen; the old table stays, for readers still in it.
+    table_.store(tables_.back().get(), std::memory_order_release);
 }
 
 void FoldedKeyIndex::Clear() {
-    slots_.clear();
+    table_.store(nullptr, std::memory_order_release);
+    tables_.clear();
+    blocks_.clear();
+    longTails_.clear();
     used_ = 0;
 }
 
 RecordStore::~RecordStore() { ReleaseAll(); }
-
-TDataIndex *RecordStore::Find(const std::string &key) const {
-    std::shared_lock<std::shared_mutex> lock(mutex_);
-    return byKey_.Find(key);
-}
 
 int32_t RecordStore::IndexOf(const std::string &key) const {
     std::shared_lock<std::shared_mutex> lock(mutex_);

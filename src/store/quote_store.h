@@ -1,18 +1,20 @@
 // The provider's two stores of records under the code key ("<market>|<code>"): FRealList
 // for every function number but VS_FUNC_NEEQ_MARKET_MAKING, FNeeqList for that one.
 //
-// The host's thread adds records while the quote API's threads look them up: lookups
-// share a reader lock, an add holds the writer lock only to insert a prepared record, so
-// a push never waits on a subscription for longer than one insertion. Records are
-// removed only by ReleaseAll, when the provider is destroyed, so a record found stays
-// valid until then.
+// The host's thread adds records while the quote API's threads look them up. A lookup by
+// key takes no lock (FoldedKeyIndex); an add holds the writer lock of the ordered list
+// only to insert a prepared record, so a push never waits on a subscription. Records are
+// removed only by ReleaseAll and ReleaseAllBut, when the provider is destroyed after the
+// quote API's last callback, so a record found stays valid until then.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "market/hq_data_list.h"
@@ -23,24 +25,41 @@ namespace vs {
 
 constexpr int32_t kNeeqFunction = VS_FUNC_NEEQ_MARKET_MAKING;
 
-// The records by code key, for the push path's lookup: open addressing over slots that hold
-// the key's hash, the record and the folded key (ASCII letters upper-cased), so a lookup
-// usually touches one slot. Insert-only until cleared; not guarded (the store guards it).
+// The records by code key, for the push path's lookup: open addressing over a table of
+// pointers to entries that hold the key's hash, the record and the folded key (ASCII letters
+// upper-cased, every other byte as it is).
+//
+// Insert-only until cleared, one writer at a time (the store's writer lock), readers
+// without any lock: an entry is written whole before its slot is published (release), a
+// grown table is filled before it is published, and a replaced table stays alive until
+// Clear, since a reader may still be probing it. Clear must not run beside a reader.
 class FoldedKeyIndex {
 public:
-    TDataIndex *Find(const std::string &key) const;
+    FoldedKeyIndex();
+    ~FoldedKeyIndex();
+    FoldedKeyIndex(const FoldedKeyIndex &) = delete;
+    FoldedKeyIndex &operator=(const FoldedKeyIndex &) = delete;
+
+    TDataIndex *Find(std::string_view key) const;
+    // The record of the key "<market>|<code>", without building the key.
+    TDataIndex *Find(char market, std::string_view code) const;
     // The key must not be in the index yet.
-    void Insert(const std::string &key, TDataIndex *record);
+    void Insert(std::string_view key, TDataIndex *record);
     void Clear();
 
 private:
-    struct Slot {
-        uint64_t hash = 0;
-        TDataIndex *record = nullptr; // null: a free slot
-        std::string folded;
-    };
+    struct Entry;
+    struct Table;
+    struct Probe;
+    TDataIndex *Lookup(const Probe &probe) const;
     void Grow();
-    std::vector<Slot> slots_; // a power of two, at most half used
+
+    std::atomic<Table *> table_{nullptr};
+    // Written by the writer only: every table made (the last is the current one), the
+    // entries in blocks that never move, and how many entries are in use.
+    std::vector<std::unique_ptr<Table>> tables_;
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
+    std::vector<std::unique_ptr<char[]>> longTails_;
     size_t used_ = 0;
 };
 
@@ -51,9 +70,11 @@ public:
     RecordStore(const RecordStore &) = delete;
     RecordStore &operator=(const RecordStore &) = delete;
 
-    // The record under the key, or null. Keys differ only in bytes other than the case of
-    // ASCII letters.
-    TDataIndex *Find(const std::string &key) const;
+    // The record under the key, or null, without a lock. Keys differ only in bytes other
+    // than the case of ASCII letters.
+    TDataIndex *Find(std::string_view key) const { return byKey_.Find(key); }
+    // The same for the key CodeKey(market, code), without building it.
+    TDataIndex *Find(char market, std::string_view code) const { return byKey_.Find(market, code); }
     // The record's position in key order, or -1.
     int32_t IndexOf(const std::string &key) const;
     // Files a prepared record under the key and returns it; when the key is already
@@ -77,7 +98,7 @@ private:
     mutable std::shared_mutex mutex_;
     THQDataList<TDataIndex *> list_{false}; // key order: positions, walks
     // The same records by the key as the list compares it, so a push finds its record
-    // without a search through the ordered keys.
+    // without a search through the ordered keys and without the lock.
     FoldedKeyIndex byKey_;
 };
 

@@ -12,8 +12,33 @@ int32_t TodayInt() {
 }
 
 int32_t NowTimeInt() {
-    LocalTime t = env().Now();
-    return t.hour * 10000 + t.minute * 100 + t.second;
+    // Each thread keeps the key of the current second and the tick at which the next one
+    // begins (from the milliseconds of the read), so the local time is read once a second
+    // and the key is never late. The cheap coarse tick answers while it is surely inside
+    // the second; near its end the fine tick decides. A tick outside the kept second (a
+    // clock set back, another environment) reads again.
+    struct Second {
+        const Env *from = nullptr;
+        uint64_t begin = 0, end = 0; // fine ticks: [begin, end)
+        uint32_t coarseLag = 0;
+        int32_t key = 0;
+    };
+    thread_local Second kept;
+    Env &e = env();
+    if (&e == kept.from) {
+        const uint64_t coarse = e.CoarseTickMs();
+        if (coarse >= kept.begin && coarse + kept.coarseLag < kept.end) return kept.key;
+    }
+    const uint64_t tick = e.TickMs();
+    if (&e == kept.from && tick >= kept.begin && tick < kept.end) return kept.key;
+    const LocalTime t = e.Now();
+    const int ms = t.millisecond < 0 ? 0 : t.millisecond > 999 ? 999 : t.millisecond;
+    kept.from = &e;
+    kept.begin = tick;
+    kept.end = tick + static_cast<uint64_t>(1000 - ms);
+    kept.coarseLag = e.CoarseTickLagMs();
+    kept.key = t.hour * 10000 + t.minute * 100 + t.second;
+    return kept.key;
 }
 
 int32_t AddSeconds(int32_t time, int32_t seconds) {

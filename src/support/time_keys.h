@@ -11,7 +11,8 @@ namespace vs {
 char FirstChar(const std::string &text);
 // Today's date key, e.g. 20261222.
 int32_t TodayInt();
-// The current time key, e.g. 91500 for 9:15:00 (no leading zero).
+// The current time key, e.g. 91500 for 9:15:00 (no leading zero). Reads the local time at
+// most once a second per thread: a steady tick tells when the next second begins.
 int32_t NowTimeInt();
 // A time key plus seconds, as a time key; hours are not wrapped at 24.
 int32_t AddSeconds(int32_t time, int32_t seconds);

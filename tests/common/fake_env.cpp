@@ -12,6 +12,19 @@ LocalTime FakeClockEnv::Now() {
     return now_;
 }
 
+uint64_t FakeClockEnv::TickMs() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Days from the civil date (proleptic Gregorian), counted from 2000-01-01.
+    const int y = now_.month <= 2 ? now_.year - 1 : now_.year;
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (now_.month + (now_.month > 2 ? -3 : 9)) + 2) / 5 + now_.day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const int64_t days = static_cast<int64_t>(era) * 146097 + dayOfEra - 730425;
+    const int64_t ms = (((days * 24 + now_.hour) * 60 + now_.minute) * 60 + now_.second) * 1000LL + now_.millisecond;
+    return static_cast<uint64_t>(ms);
+}
+
 void FakeClockEnv::SleepMs(uint32_t ms) {
     slept_ += ms;
     std::lock_guard<std::mutex> lock(mutex_);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "fake_env.h"
 #include "fake_quote_api.h"
@@ -265,6 +268,32 @@ TEST_F(MarketIndexTest, CodeConversionThroughTheCodeMap) {
     settings_.UseUHQ = true; // the map is never used in the new server mode
     EXPECT_EQ(index_.HostToApiCode("1,000001"), "000001");
     EXPECT_EQ(index_.ApiToHostCode("999999"), "999999");
+}
+
+// Pushes convert codes without a lock once the map is loaded. Mappings added later (no
+// provider does, the map is loaded before the quote API starts) still reach the lookups
+// that follow, and a lookup beside an add sees the map before or after it, never a part.
+TEST_F(MarketIndexTest, CodeMapLookupsBesideLaterMappings) {
+    index_.AddCodeMapping("1,000001", "999999");
+    EXPECT_EQ(index_.ApiToHostCode("999999"), "000001");
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> pushes;
+    for (int t = 0; t < 2; t++)
+        pushes.emplace_back([&] {
+            while (!done.load()) {
+                if (index_.ApiToHostCode("999999") != "000001") wrong++;
+                const std::string later = index_.ApiToHostCode("X100");
+                if (later != "X100" && later != "100") wrong++;
+            }
+        });
+    for (int i = 0; i < 200; i++) index_.AddCodeMapping("2," + std::to_string(100 + i), "X" + std::to_string(100 + i));
+    done = true;
+    for (std::thread &push : pushes) push.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(index_.ApiToHostCode("X299"), "299");
+    EXPECT_EQ(index_.HostToApiCode("2,299"), "X299");
+    EXPECT_EQ(index_.ApiToHostCode("999999"), "000001");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace vs {
 namespace {
@@ -36,6 +37,44 @@ TEST(QuoteStoreTest, KeysFoldOnlyAsciiCaseAndKeepTheWholeCode) {
     store.ReleaseAll();
     EXPECT_EQ(store.Count(), 0);
     EXPECT_EQ(store.Find("I|HK00700"), nullptr);
+}
+
+// A push looks up by market and code without building the key: the same answer as the key,
+// for codes of every length (the index compares eight bytes at a time) and for the bytes
+// next to the letters, which do not fold; bytes from 0x80 on are compared as they are.
+TEST(QuoteStoreTest, LookupByMarketAndCodeMatchesTheKey) {
+    RecordStore store;
+    std::vector<std::pair<std::string, TDataIndex *>> filed;
+    for (size_t length = 0; length <= 26; length++) {
+        std::string code;
+        for (size_t i = 0; i < length; i++) code += "aZ9@[`{|\xe1\xc1"[i % 10];
+        filed.emplace_back(code, store.Add(CodeKey('h', code), Record('h', code)));
+    }
+    for (const auto &[code, record] : filed) {
+        std::string upper = code, other = code;
+        for (char &c : upper)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        EXPECT_EQ(store.Find('h', code), record) << code.size();
+        EXPECT_EQ(store.Find('H', upper), record) << code.size();
+        EXPECT_EQ(store.Find(CodeKey('H', upper)), record) << code.size();
+        EXPECT_EQ(store.Find('1', code), nullptr) << code.size();
+        if (code.empty()) continue;
+        EXPECT_EQ(store.Find('h', code.substr(0, code.size() - 1) + "x"), nullptr) << code.size();
+        EXPECT_EQ(store.Find('h', code + "x"), nullptr) << code.size();
+        const char last = code.back();
+        if ((last | 0x20) >= 'a' && (last | 0x20) <= 'z') continue;
+        other.back() = static_cast<char>(last ^ 0x20); // '@' and '`', '[' and '{', 0xE1 and 0xC1 differ
+        EXPECT_EQ(store.Find('h', other), nullptr) << code.size();
+    }
+    // Keys that are no code key: shorter than "<market>|" or with another second byte.
+    TDataIndex *none = store.Add("", Record('1', ""));
+    TDataIndex *one = store.Add("q", Record('1', "q"));
+    TDataIndex *plain = store.Add("ab600000", Record('1', "ab600000"));
+    EXPECT_EQ(store.Find(""), none);
+    EXPECT_EQ(store.Find("Q"), one);
+    EXPECT_EQ(store.Find("AB600000"), plain);
+    EXPECT_EQ(store.Find('a', "600000"), nullptr);
+    EXPECT_EQ(store.Count(), 30);
 }
 
 TEST(QuoteStoreTest, FunctionPicksTheStore) {
@@ -71,6 +110,42 @@ TEST(QuoteStoreTest, LookupsWhileAnotherThreadAdds) {
     push.join();
     EXPECT_EQ(misses.load(), 0);
     EXPECT_EQ(store.Count(), 3001);
+}
+
+// The index grows while pushes look up without a lock: every record filed before a
+// lookup began is found, whatever table the reader is in, and every record found is the
+// one filed under that code (the thread sanitizer checks the publication).
+TEST(QuoteStoreTest, LookupsWithoutALockWhileTheIndexGrows) {
+    constexpr int kCodes = 20000; // the index's table doubles nine times
+    RecordStore store;
+    std::vector<std::string> codes;
+    for (int i = 0; i < kCodes; i++) codes.push_back(std::to_string(100000 + i));
+    std::atomic<int> filed{0};
+    std::atomic<int> wrong{0}, missing{0}, lookups{0};
+    std::vector<std::thread> pushes;
+    for (int t = 0; t < 3; t++)
+        pushes.emplace_back([&, t] {
+            unsigned at = static_cast<unsigned>(t) * 7919u;
+            for (int done = filed.load(std::memory_order_acquire); done < kCodes; done = filed.load(std::memory_order_acquire)) {
+                if (done == 0) continue;
+                at = at * 1103515245u + 12345u;
+                const std::string &code = codes[at % static_cast<unsigned>(done)];
+                TDataIndex *record = store.Find('2', code);
+                if (!record) missing++;
+                else if (code != record->Code || record->Market != '2') wrong++;
+                if (store.Find('1', code)) wrong++;
+                lookups++;
+            }
+        });
+    for (int i = 0; i < kCodes; i++) {
+        store.Add(CodeKey('2', codes[i]), Record('2', codes[i]));
+        filed.store(i + 1, std::memory_order_release);
+    }
+    for (std::thread &push : pushes) push.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(missing.load(), 0);
+    EXPECT_GT(lookups.load(), 0);
+    for (const std::string &code : codes) ASSERT_NE(store.Find(CodeKey('2', code)), nullptr) << code;
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
+#include <thread>
+
 #include "fake_env.h"
 
 namespace vs {
@@ -16,6 +20,89 @@ TEST(TimeKeysTest, KeysFromTheEnvironmentClock) {
     fake.SetNow(2026, 12, 22, 23, 59, 59);
     EXPECT_EQ(NowTimeInt(), 235959);
     EXPECT_EQ(TodayInt(), 20261222);
+}
+
+// The fake clock, counting its local-time reads.
+class CountingClock : public testkit::FakeClockEnv {
+public:
+    LocalTime Now() override {
+        reads++;
+        return FakeClockEnv::Now();
+    }
+    std::atomic<int> reads{0};
+};
+
+// A clock whose coarse tick moves in steps of 4 ms, as a timer tick does, out of step with
+// the seconds.
+class SteppingClock : public CountingClock {
+public:
+    uint64_t CoarseTickMs() override {
+        const uint64_t fine = TickMs();
+        return fine - (fine + 1) % 4;
+    }
+    uint32_t CoarseTickLagMs() override { return 4; }
+};
+
+// A push thread asks for the time on every push: the key is the second of the local time
+// at each call, also at the turn of a second, a minute and an hour, while the local time
+// is read once per second, with a coarse tick that lags or without one.
+TEST(TimeKeysTest, NowTimeIntReadsTheLocalTimeOncePerSecond) {
+    CountingClock even;
+    SteppingClock stepping;
+    for (CountingClock *clock : {&even, static_cast<CountingClock *>(&stepping)}) {
+        ScopedEnv scope(clock);
+        clock->SetNow(2026, 12, 22, 9, 59, 58, 993);
+        std::set<int32_t> seconds;
+        for (int step = 0; step < 2400; step++) { // 09:59:58.993 to 10:00:01.392 in 1 ms steps
+            const LocalTime t = clock->FakeClockEnv::Now();
+            const int32_t expected = t.hour * 10000 + t.minute * 100 + t.second;
+            ASSERT_EQ(NowTimeInt(), expected) << "at " << expected << "." << t.millisecond;
+            seconds.insert(expected);
+            clock->SleepMs(1);
+        }
+        EXPECT_EQ(seconds, (std::set<int32_t>{95958, 95959, 100000, 100001}));
+        EXPECT_EQ(clock->reads.load(), 4) << "one read per second";
+    }
+    CountingClock &clock = even;
+    ScopedEnv scope(&clock);
+
+    // The last millisecond of a second and the first of the next.
+    clock.SetNow(2026, 12, 22, 14, 59, 59, 998);
+    EXPECT_EQ(NowTimeInt(), 145959);
+    clock.SleepMs(1);
+    EXPECT_EQ(NowTimeInt(), 145959);
+    clock.SleepMs(1);
+    EXPECT_EQ(NowTimeInt(), 150000);
+
+    // A clock set back, or forward by whole seconds, is read again at once.
+    struct Jump {
+        int hour, minute, second, ms;
+        int32_t expected;
+    } jumps[] = {{14, 0, 0, 500, 140000}, {14, 0, 0, 499, 140000}, {13, 59, 59, 999, 135959}, {14, 0, 5, 0, 140005}};
+    for (const Jump &j : jumps) {
+        clock.SetNow(2026, 12, 22, j.hour, j.minute, j.second, j.ms);
+        EXPECT_EQ(NowTimeInt(), j.expected);
+    }
+}
+
+// Each thread keeps its own second: a thread that starts later reads the clock itself,
+// and another environment is never answered from the first one's second.
+TEST(TimeKeysTest, NowTimeIntKeepsASecondPerThreadAndEnvironment) {
+    CountingClock first;
+    {
+        ScopedEnv scope(&first);
+        first.SetNow(2026, 12, 22, 10, 0, 0, 100);
+        EXPECT_EQ(NowTimeInt(), 100000);
+        std::thread other([] { EXPECT_EQ(NowTimeInt(), 100000); });
+        other.join();
+        EXPECT_EQ(NowTimeInt(), 100000);
+        EXPECT_EQ(first.reads.load(), 2);
+    }
+    CountingClock second;
+    ScopedEnv scope(&second);
+    second.SetNow(2026, 12, 22, 10, 0, 0, 100); // the same tick, another clock
+    EXPECT_EQ(NowTimeInt(), 100000);
+    EXPECT_EQ(second.reads.load(), 1);
 }
 
 TEST(TimeKeysTest, AddSecondsCarriesWithoutWrapping) {

@@ -46,6 +46,12 @@ bool Replaceable(const std::string &path) {
     return S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
 }
 
+uint64_t Milliseconds(clockid_t clock) {
+    struct timespec ts;
+    clock_gettime(clock, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
 class PosixEnv final : public Env {
 public:
     void *LoadLibraryPath(const std::string &path, uint32_t *error) override {
@@ -95,6 +101,18 @@ public:
         t.second = parts.tm_sec;
         t.millisecond = static_cast<int>(tv.tv_usec / 1000);
         return t;
+    }
+    // The monotonic clock; its coarse reading (the last timer tick's, a few times cheaper)
+    // lags by up to its resolution, one more millisecond for the cut to milliseconds.
+    uint64_t TickMs() override { return Milliseconds(CLOCK_MONOTONIC); }
+    uint64_t CoarseTickMs() override { return Milliseconds(CLOCK_MONOTONIC_COARSE); }
+    uint32_t CoarseTickLagMs() override {
+        static const uint32_t lag = [] {
+            struct timespec res;
+            if (clock_getres(CLOCK_MONOTONIC_COARSE, &res) != 0) return 1000u; // never trusted alone
+            return static_cast<uint32_t>(res.tv_sec * 1000 + (res.tv_nsec + 999999) / 1000000) + 1u;
+        }();
+        return lag;
     }
     void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     uint32_t ProcessId() override { return static_cast<uint32_t>(getpid()); }

@@ -208,6 +208,9 @@ public:
         t.millisecond = st.wMilliseconds;
         return t;
     }
+    // Counted by the same clock interrupt that moves the local time, so a new second shows
+    // in both at once.
+    uint64_t TickMs() override { return GetTickCount64(); }
     void SleepMs(uint32_t ms) override { Sleep(ms); }
     uint32_t ProcessId() override { return GetCurrentProcessId(); }
 
