@@ -55,9 +55,11 @@ public:
     virtual LocalTime Now() = 0;
     // Milliseconds of a steady clock that advances with Now and never goes back (the
     // start is arbitrary), so the local time is read only when a new second has begun
-    // (NowTimeInt). CoarseTickMs is the same clock read more cheaply, behind TickMs by at
-    // most CoarseTickLagMs.
+    // (NowTimeInt). TickMs is behind the clock of Now by less than TickLagMs (a system
+    // clock's cut to whole milliseconds: 1). CoarseTickMs is the same clock read more
+    // cheaply, behind TickMs by at most CoarseTickLagMs.
     virtual uint64_t TickMs() = 0;
+    virtual uint32_t TickLagMs() { return 0; }
     virtual uint64_t CoarseTickMs() { return TickMs(); }
     virtual uint32_t CoarseTickLagMs() { return 0; }
     virtual void SleepMs(uint32_t ms) = 0;
@@ -118,6 +120,7 @@ public:
     void StopTimer(uintptr_t window, uint32_t timerId) override { target_.StopTimer(window, timerId); }
     LocalTime Now() override { return target_.Now(); }
     uint64_t TickMs() override { return target_.TickMs(); }
+    uint32_t TickLagMs() override { return target_.TickLagMs(); }
     uint64_t CoarseTickMs() override { return target_.CoarseTickMs(); }
     uint32_t CoarseTickLagMs() override { return target_.CoarseTickLagMs(); }
     void SleepMs(uint32_t ms) override { target_.SleepMs(ms); }

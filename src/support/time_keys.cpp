@@ -14,9 +14,12 @@ int32_t TodayInt() {
 int32_t NowTimeInt() {
     // Each thread keeps the key of the current second and the tick at which the next one
     // begins (from the milliseconds of the read), so the local time is read once a second
-    // and the key is never late. The cheap coarse tick answers while it is surely inside
-    // the second; near its end the fine tick decides. A tick outside the kept second (a
-    // clock set back, another environment) reads again.
+    // and the key is never late by more than the clocks' cut to milliseconds. The tick is
+    // read after the local time and the kept second ends the tick's lag later, so the end
+    // never comes before the next second has begun (that would read the old second once
+    // more). The cheap coarse tick answers while it is surely inside the second; near its
+    // end the fine tick decides. A tick outside the kept second (a clock set back, another
+    // environment) reads again.
     struct Second {
         const Env *from = nullptr;
         uint64_t begin = 0, end = 0; // fine ticks: [begin, end)
@@ -28,14 +31,15 @@ int32_t NowTimeInt() {
     if (&e == kept.from) {
         const uint64_t coarse = e.CoarseTickMs();
         if (coarse >= kept.begin && coarse + kept.coarseLag < kept.end) return kept.key;
+        const uint64_t tick = e.TickMs();
+        if (tick >= kept.begin && tick < kept.end) return kept.key;
     }
-    const uint64_t tick = e.TickMs();
-    if (&e == kept.from && tick >= kept.begin && tick < kept.end) return kept.key;
     const LocalTime t = e.Now();
+    const uint64_t tick = e.TickMs();
     const int ms = t.millisecond < 0 ? 0 : t.millisecond > 999 ? 999 : t.millisecond;
     kept.from = &e;
     kept.begin = tick;
-    kept.end = tick + static_cast<uint64_t>(1000 - ms);
+    kept.end = tick + static_cast<uint64_t>(1000 - ms) + e.TickLagMs();
     kept.coarseLag = e.CoarseTickLagMs();
     kept.key = t.hour * 10000 + t.minute * 100 + t.second;
     return kept.key;

@@ -18,6 +18,9 @@ public:
     void SetNow(int year, int month, int day, int hour, int minute, int second, int ms = 0);
     LocalTime Now() override;
     uint64_t TickMs() override; // moves with the fake clock: milliseconds since 2000-01-01
+    uint32_t TickLagMs() override { return 0; } // exact, like the fake clock
+    uint64_t CoarseTickMs() override { return TickMs(); }
+    uint32_t CoarseTickLagMs() override { return 0; }
     void SleepMs(uint32_t ms) override; // advances the fake clock by ms
     uint32_t TotalSleptMs() const { return slept_.load(); }
     void ShowMessageDialog(const std::string &text) override; // recorded, never shown

@@ -85,6 +85,46 @@ TEST(TimeKeysTest, NowTimeIntReadsTheLocalTimeOncePerSecond) {
     }
 }
 
+// A system clock cuts the local time and the tick to whole milliseconds, each at its own
+// phase: here the tick's millisecond starts 0.6 ms after the local time's. The kept second
+// must never end before the next one has begun (the old second would be read once more),
+// and may show the new one at most two milliseconds late.
+class MicrosecondClock : public ForwardingEnv {
+public:
+    MicrosecondClock() : ForwardingEnv(SystemEnv()) {}
+    LocalTime Now() override {
+        reads++;
+        const int64_t ms = us / 1000;
+        return LocalTime{2026, 12, 22, static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
+                         static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
+    }
+    uint64_t TickMs() override { return static_cast<uint64_t>((us - 600) / 1000); }
+    uint32_t TickLagMs() override { return 1; }
+    uint64_t CoarseTickMs() override { return TickMs(); }
+    uint32_t CoarseTickLagMs() override { return 0; }
+    int64_t us = 0;
+    int reads = 0;
+};
+
+TEST(TimeKeysTest, NowTimeIntNeverEndsASecondEarlyOnClocksCutToMilliseconds) {
+    MicrosecondClock clock;
+    ScopedEnv scope(&clock);
+    clock.us = (10 * 3600 + 59) * 1000000LL + 999000; // 10:00:59.999
+    int late = 0;
+    for (int step = 0; step < 30000; step++, clock.us += 100) { // three seconds in 0.1 ms steps
+        const int64_t second = clock.us / 1000000;
+        const int32_t key = NowTimeInt();
+        const int32_t now = static_cast<int32_t>(second / 3600 * 10000 + second / 60 % 60 * 100 + second % 60);
+        const int32_t before = static_cast<int32_t>((second - 1) / 3600 * 10000 + (second - 1) / 60 % 60 * 100 + (second - 1) % 60);
+        if (key == now) continue;
+        ASSERT_EQ(key, before) << "at " << clock.us << " us";
+        ASSERT_LT(clock.us % 1000000, 2000) << "late by more than 2 ms at " << clock.us << " us";
+        late++;
+    }
+    EXPECT_EQ(clock.reads, 4) << "one read per second";
+    EXPECT_GT(late, 0) << "the cut to milliseconds shows";
+}
+
 // Each thread keeps its own second: a thread that starts later reads the clock itself,
 // and another environment is never answered from the first one's second.
 TEST(TimeKeysTest, NowTimeIntKeepsASecondPerThreadAndEnvironment) {

@@ -105,6 +105,7 @@ public:
     // The monotonic clock; its coarse reading (the last timer tick's, a few times cheaper)
     // lags by up to its resolution, one more millisecond for the cut to milliseconds.
     uint64_t TickMs() override { return Milliseconds(CLOCK_MONOTONIC); }
+    uint32_t TickLagMs() override { return 1; }
     uint64_t CoarseTickMs() override { return Milliseconds(CLOCK_MONOTONIC_COARSE); }
     uint32_t CoarseTickLagMs() override {
         static const uint32_t lag = [] {

@@ -211,6 +211,7 @@ public:
     // Counted by the same clock interrupt that moves the local time, so a new second shows
     // in both at once.
     uint64_t TickMs() override { return GetTickCount64(); }
+    uint32_t TickLagMs() override { return 1; }
     void SleepMs(uint32_t ms) override { Sleep(ms); }
     uint32_t ProcessId() override { return GetCurrentProcessId(); }
 
