@@ -16,7 +16,10 @@ template <class I> using Static = harness::Uncounted<I>;
 
 class BenchQuote : public Static<ISimpleQuote> {
 public:
+    // What a push changes.
     double last = 10.4;
+    double amount = 123456.5;
+    int32_t volume = 4200;
     char VA_CALL Status() override { return 'T'; }
     double VA_CALL Open() override { return 10.1; }
     double VA_CALL High() override { return 10.9; }
@@ -25,8 +28,8 @@ public:
     double VA_CALL PrevClose() override { return 10.2; }
     double VA_CALL UpperLimit() override { return 11.22; }
     double VA_CALL LowerLimit() override { return 9.18; }
-    double VA_CALL Amount() override { return 123456.5; }
-    int32_t VA_CALL Volume() override { return 4200; }
+    double VA_CALL Amount() override { return amount; }
+    int32_t VA_CALL Volume() override { return volume; }
     int32_t VA_CALL MinuteIndex() override { return 30; }
     int32_t VA_CALL SecondPart() override { return 15; }
     double VA_CALL FuturesValue() override { return 0; }

@@ -1,16 +1,27 @@
 // The hot path of the quote feed: a simple-quote push (DealSIMPLEQUOTE and its output
 // mode 1 notification to one window) and an order-book push (DealBIDOFF), each for one of
-// 10,000 subscribed codes in turn, at the default log threshold. Posts go to a counting
-// environment, so memory stays bounded. The baseline copies the bytes a push must write
-// (the quote block and one THostQuote) into the same 10,000 records' worth of memory.
+// N subscribed codes in turn (/1: everything cached; /10000, /100000), at the default log
+// threshold. Each push changes what a trade changes (last price, volume, amount; the
+// first level's volumes), so the notification item has something to update. Posts go to
+// a counting environment, so memory stays bounded.
+//
+// The floors copy the bytes a push must write, in the same order of codes, into N
+// records' worth of memory (so they pay the same cache misses): BM_CopyPushBytes (one
+// record, cached) and BM_CopyPushBytes/N for the simple quote (the quote block and one
+// THostQuote, 1,944 bytes); BM_CopyBookBytes and BM_CopyBookBytes/N for the order book
+// (the quote block's header and levels and the THostQuote's level slots). A push's figure
+// is its time over its floor's at the same N, from one run (bench/push_ratios.sh);
+// bench/push_instructions.sh counts the instructions of one cached push.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench_quote_objects.h"
+#include "push_feed.h"
 #include "platform/platform.h"
 #include "push/push_context.h"
 #include "push/realtime_handlers.h"
@@ -23,116 +34,44 @@ namespace {
 
 using namespace veloapi;
 
-constexpr int kCodes = 10000;
+constexpr int kCodes = bench::kFeedCodes;
+constexpr int kManyCodes = 100000;
 
-std::string CodeOf(int i) { return std::to_string(600000 + i); }
+using bench::BenchMessage;
+using bench::CodeOf;
+using bench::CountingEnv;
+using bench::Feed;
 
-using bench::BenchBook;
-using bench::BenchQuote;
-using bench::Static;
+// What one push of each kind changes: a trade moves the last price, volume and amount; an
+// order-book change moves the first level's volumes.
+void ChangeQuote(BenchMessage &m, int64_t n) {
+    m.quote.last = 10.4 + 0.01 * static_cast<double>(n & 15);
+    m.quote.volume = 4200 + static_cast<int32_t>(n & 0xFFFF);
+    m.quote.amount = 123456.5 + static_cast<double>(n & 0xFFFF);
+}
+void ChangeBook(BenchMessage &m, int64_t n) {
+    m.book.bids[0].volume = 100u + static_cast<uint32_t>(n & 0xFFFF);
+    m.book.asks[0].volume = 200u + static_cast<uint32_t>(n & 0xFFFF);
+}
 
-class BenchCodeInfo : public Static<ICodeInfo> {
-public:
-    std::string code;
-    const char *VA_CALL ApiCode() override { return code.c_str(); }
-    const char *VA_CALL Name() override { return "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0"; }
-    VA_UNUSED_SLOT(5)
-    char VA_CALL Status() override { return 'N'; }
-    VA_UNUSED_SLOT(7)
-    int32_t VA_CALL MarketType() override { return 0x101; }
-};
-
-class BenchMessage : public Static<IPushMessage> {
-public:
-    BenchCodeInfo *info = nullptr;
-    BenchQuote quote;
-    BenchBook book;
-    VA_UNUSED_SLOT(3) VA_UNUSED_SLOT(4)
-    ISimpleQuote *VA_CALL SimpleQuote(void *, int32_t) override { return &quote; }
-    IOrderBook *VA_CALL OrderBook(void *, int32_t) override { return &book; }
-    ICodeInfo *VA_CALL CodeInfo(void *) override { return info; }
-    VA_UNUSED_SLOT(8) VA_UNUSED_SLOT(9)
-    IMinuteData *VA_CALL MinuteData(void *) override { return nullptr; }
-    VA_UNUSED_SLOT(11) VA_UNUSED_SLOT(12) VA_UNUSED_SLOT(13)
-    INeeqLevels *VA_CALL NeeqLevels(void *, int32_t) override { return nullptr; }
-    VA_UNUSED_SLOT(15)
-    INeeqOrders *VA_CALL NeeqOrders(void *, int32_t) override { return nullptr; }
-    VA_UNUSED_SLOT(17) VA_UNUSED_SLOT(18) VA_UNUSED_SLOT(19) VA_UNUSED_SLOT(20)
-    VA_UNUSED_SLOT(21) VA_UNUSED_SLOT(22) VA_UNUSED_SLOT(23) VA_UNUSED_SLOT(24)
-    INeeqCombined *VA_CALL NeeqCombined(void *, int32_t) override { return nullptr; }
-    VA_UNUSED_SLOT(26) VA_UNUSED_SLOT(27) VA_UNUSED_SLOT(28)
-    IVcm *VA_CALL Vcm(void *) override { return nullptr; }
-    ICas *VA_CALL Cas(void *) override { return nullptr; }
-    VA_UNUSED_SLOT(31) VA_UNUSED_SLOT(32) VA_UNUSED_SLOT(33) VA_UNUSED_SLOT(34) VA_UNUSED_SLOT(35)
-    ISgtStatus *VA_CALL SgtStatus(void *) override { return nullptr; }
-    VA_UNUSED_SLOT(37)
-    ISgtQuota *VA_CALL SgtQuota(void *) override { return nullptr; }
-};
-
-#undef PH
-
-// Counts posts instead of queueing them.
-class CountingEnv : public vs::ForwardingEnv {
-public:
-    CountingEnv() : ForwardingEnv(vs::SystemEnv()) {}
-    bool PostWindowMessage(uint32_t, uint32_t, intptr_t, intptr_t) override {
-        posts.fetch_add(1, std::memory_order_relaxed);
-        return true;
-    }
-    std::atomic<int64_t> posts{0};
-};
-
-// 10,000 subscribed codes of market 1 in output mode 1, each with one window.
-struct Feed {
-    Feed() : market(api, settings, logFile, firstMarketCheck) {
-        vs::gLogLevel = 0;
-        ctx.api = &api;
-        ctx.settings = &settings;
-        ctx.market = &market;
-        ctx.store = &store;
-        ctx.vcm = &vcm;
-        ctx.head = &head;
-        ctx.minuteIndex = &minuteIndex;
-        ctx.logFile = &logFile;
-        infos.resize(kCodes);
-        for (int i = 0; i < kCodes; i++) {
-            infos[i].code = CodeOf(i);
-            vs::TDataIndex *record =
-                store.FRealList.Add(vs::CodeKey('1', infos[i].code),
-                                    vs::NewDataIndex(vs::StoreKind::RealTime, '1', infos[i].code, 0x101, 1));
-            vs::AddWindowHandle(record, 1, 1000u + static_cast<uint32_t>(i));
-        }
-    }
-    vs::QuoteApiFunctions api;
-    vs::ProviderSettings settings;
-    std::string logFile;
-    std::atomic<bool> firstMarketCheck{false};
-    vs::MarketIndex market;
-    vs::QuoteStore store;
-    vs::VcmExpiryList vcm;
-    VsProviderObject head{};
-    std::atomic<int32_t> minuteIndex{0};
-    vs::PushContext ctx;
-    std::vector<BenchCodeInfo> infos;
-    BenchMessage message;
-};
-
-template <void (*Handler)(vs::PushContext &, char, IPushMessage *)>
+template <void (*Handler)(vs::PushContext &, char, IPushMessage *), void (*Change)(BenchMessage &, int64_t)>
 void RunPushes(benchmark::State &state) {
     CountingEnv env;
     vs::ScopedEnv scoped(&env);
-    Feed feed;
+    // The pushes go round the first `codes` codes of the feed (one: everything cached,
+    // which shows the cost of the work itself).
+    const int codes = static_cast<int>(state.range(0));
+    Feed feed(codes > kCodes ? codes : kCodes);
     // Every record's notification item exists before timing: the steady state.
-    for (int i = 0; i < kCodes; i++) {
+    for (size_t i = 0; i < feed.infos.size(); i++) {
         feed.message.info = &feed.infos[i];
         Handler(feed.ctx, '1', &feed.message);
     }
-    // The pushes go round the first `codes` codes: all 10,000, or one (everything cached,
-    // which shows the cost of the work itself).
-    const int codes = static_cast<int>(state.range(0));
     int at = 0;
+    int64_t n = 0;
     for (auto _ : state) {
-        feed.message.info = &feed.infos[at];
+        feed.message.info = &feed.infos[static_cast<size_t>(at)];
+        Change(feed.message, ++n);
         Handler(feed.ctx, '1', &feed.message);
         if (++at == codes) at = 0;
     }
@@ -140,37 +79,70 @@ void RunPushes(benchmark::State &state) {
     state.counters["posts"] = static_cast<double>(env.posts.load());
 }
 
-void BM_DealSIMPLEQUOTE_Mode1(benchmark::State &state) { RunPushes<&vs::DealSIMPLEQUOTE>(state); }
-BENCHMARK(BM_DealSIMPLEQUOTE_Mode1)->Arg(kCodes)->Arg(1);
+void BM_DealSIMPLEQUOTE_Mode1(benchmark::State &state) { RunPushes<&vs::DealSIMPLEQUOTE, &ChangeQuote>(state); }
+BENCHMARK(BM_DealSIMPLEQUOTE_Mode1)->Arg(kCodes)->Arg(kManyCodes)->Arg(1);
 // Fixed iteration counts for bench/push_instructions.sh: the difference of the two runs'
 // instruction counts is the cost of 100,000 cached pushes, without the warm-up.
 BENCHMARK(BM_DealSIMPLEQUOTE_Mode1)->Arg(1)->Iterations(1000);
 BENCHMARK(BM_DealSIMPLEQUOTE_Mode1)->Arg(1)->Iterations(101000);
 
-void BM_DealBIDOFF_Mode1(benchmark::State &state) { RunPushes<&vs::DealBIDOFF>(state); }
-BENCHMARK(BM_DealBIDOFF_Mode1)->Arg(kCodes)->Arg(1);
+void BM_DealBIDOFF_Mode1(benchmark::State &state) { RunPushes<&vs::DealBIDOFF, &ChangeBook>(state); }
+BENCHMARK(BM_DealBIDOFF_Mode1)->Arg(kCodes)->Arg(kManyCodes)->Arg(1);
+BENCHMARK(BM_DealBIDOFF_Mode1)->Arg(1)->Iterations(1000);
+BENCHMARK(BM_DealBIDOFF_Mode1)->Arg(1)->Iterations(101000);
 
-// The baseline: the bytes one push must write, a quote block and a THostQuote, copied into
-// the memory of one of 10,000 records in turn.
-void BM_CopyPushBytes(benchmark::State &state) {
-    struct Written {
-        TQuoteRecord block;
-        THostQuote host;
-    };
-    std::vector<Written> records(kCodes);
+// The memory a push writes into, per record: its quote block and its THostQuote.
+struct Written {
+    TQuoteRecord block;
+    THostQuote host;
+};
+
+// Copies `bytes` ranges of a source record into one of `codes` records in turn, in the
+// order the push benchmark goes round its codes.
+struct Range {
+    size_t offset, size;
+};
+template <size_t N>
+void CopyRanges(benchmark::State &state, int codes, const Range (&ranges)[N]) {
+    std::vector<Written> records(static_cast<size_t>(codes));
     Written source;
     std::memset(&source, 0x11, sizeof source);
+    const auto *from = reinterpret_cast<const unsigned char *>(&source);
     int at = 0;
     for (auto _ : state) {
-        std::memcpy(&records[at], &source, sizeof source);
-        benchmark::DoNotOptimize(&records[at]);
+        auto *to = reinterpret_cast<unsigned char *>(&records[static_cast<size_t>(at)]);
+        for (const Range &r : ranges) std::memcpy(to + r.offset, from + r.offset, r.size);
+        benchmark::DoNotOptimize(to);
         benchmark::ClobberMemory();
-        if (++at == kCodes) at = 0;
+        if (++at == codes) at = 0;
         source.block.Time++;
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+// A simple quote: the quote block and a THostQuote, 1,944 bytes.
+constexpr Range kQuoteBytes[] = {{0, sizeof(Written)}};
+static_assert(sizeof(Written) == 1944, "the simple quote's floor copies 1,944 bytes");
+// An order book: the quote block's header and levels (0 to 312) and the THostQuote's
+// level slots (688 to 1008), 632 bytes.
+constexpr Range kBookBytes[] = {{0, offsetof(TQuoteRecord, UpLimit)},
+                                {offsetof(Written, host) + offsetof(THostQuote, BidPrice),
+                                 offsetof(THostQuote, UpLimit) - offsetof(THostQuote, BidPrice)}};
+
+void BM_CopyPushBytes(benchmark::State &state) { CopyRanges(state, 1, kQuoteBytes); }
 BENCHMARK(BM_CopyPushBytes);
+void BM_CopyBookBytes(benchmark::State &state) { CopyRanges(state, 1, kBookBytes); }
+BENCHMARK(BM_CopyBookBytes);
+// BM_CopyPushBytes/10000 and so on: the same copies over N records.
+const bool kRegisteredFloors = [] {
+    for (int codes : {kCodes, kManyCodes}) {
+        benchmark::RegisterBenchmark(("BM_CopyPushBytes/" + std::to_string(codes)).c_str(),
+                                     [codes](benchmark::State &state) { CopyRanges(state, codes, kQuoteBytes); });
+        benchmark::RegisterBenchmark(("BM_CopyBookBytes/" + std::to_string(codes)).c_str(),
+                                     [codes](benchmark::State &state) { CopyRanges(state, codes, kBookBytes); });
+    }
+    return true;
+}();
 
 // ---- What a push is built from, over the same 10,000 records ----
 

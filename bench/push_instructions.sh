@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Prints the instructions one cached simple-quote push costs (DealSIMPLEQUOTE and what it
-# calls, one subscribed code in output mode 1), counted by callgrind: two runs of the push
-# benchmark that differ only in the number of pushes, so the set-up and warm-up cancel out.
+# Prints the instructions one cached push costs, for a simple quote (DealSIMPLEQUOTE and
+# what it calls, its output mode 1 notification included) and for an order book
+# (DealBIDOFF), one subscribed code, counted by callgrind: two runs of the push benchmark
+# that differ only in the number of pushes, so the set-up and warm-up cancel out.
 # Usage: bench/push_instructions.sh [path/to/bench_push]   (a Release build is the one to compare)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,12 +10,14 @@ bench=${1:-build/native/bin/bench_push}
 [ -x "$bench" ] || { echo "no benchmark executable at $bench" >&2; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-count() {  # instructions spent inside DealSIMPLEQUOTE for a run of $1 timed pushes
-  valgrind --tool=callgrind --callgrind-out-file="$out/$1.out" --collect-atstart=no \
-    --toggle-collect='vs::DealSIMPLEQUOTE*' "$bench" \
-    --benchmark_filter="^BM_DealSIMPLEQUOTE_Mode1/1/iterations:$1\$" >/dev/null 2>"$out/$1.log"
-  sed -n 's/^summary: \([0-9]*\).*/\1/p' "$out/$1.out"
+count() {  # instructions spent inside handler $1 for a run of $2 timed pushes
+  valgrind --tool=callgrind --callgrind-out-file="$out/$1.$2.out" --collect-atstart=no \
+    --toggle-collect="vs::$1*" "$bench" \
+    --benchmark_filter="^BM_$1_Mode1/1/iterations:$2\$" >/dev/null 2>"$out/$1.$2.log"
+  sed -n 's/^summary: \([0-9]*\).*/\1/p' "$out/$1.$2.out"
 }
-small=$(count 1000)
-large=$(count 101000)
-echo "instructions per cached push: $(( (large - small) / 100000 ))  ($large - $small over 100000 pushes)"
+for handler in DealSIMPLEQUOTE DealBIDOFF; do
+  small=$(count "$handler" 1000)
+  large=$(count "$handler" 101000)
+  echo "$handler: instructions per cached push: $(( (large - small) / 100000 ))  ($large - $small over 100000 pushes)"
+done

@@ -68,8 +68,8 @@
  *   while it lives. The message is borrowed (released by the stand-in after the
  *   callback returns); each object it returns carries one reference. A push round
  *   moves each subscribed instrument one step and then pushes each subscribed kind
- *   in ascending order. Push threads (two, codes split between them) run rounds at
- *   the push rate (default 1 per code per second). In those rounds kinds 17, 18 and
+ *   in ascending order. Push threads (two, or as VaSimSetPushThreads says; codes split
+ *   between them) run rounds at the push rate (default 1 per code per second). In those rounds kinds 17, 18 and
  *   19 are pushed only now and then (every 10th, 15th and 20th step of the code);
  *   VaSimPushRoundNow pushes every subscribed kind.
  * - Message operations answer for the pushed code whatever its kind: code
@@ -187,6 +187,9 @@ int32_t VaSimMarketState(int32_t marketType);
 
 /* Pushes per code per second of the push threads; 0 = only VaSimPushRoundNow. */
 void VaSimSetPushRate(int32_t perSecond);
+/* Number of push threads (1 to 8, default 2) of the next InitApi; the codes are split
+   between them by subscription number. 0, or -1 for a count out of range. */
+int32_t VaSimSetPushThreads(int32_t count);
 /* One round on the calling thread: every subscribed kind of every subscribed code of a
    connected type, once. Result: the number of push callbacks made (-1 not initialised). */
 int32_t VaSimPushRoundNow(void);
@@ -219,7 +222,7 @@ int32_t VaSimSubscribedKinds(int32_t marketType, const char *code, int32_t *kind
 /* 0 and the truth of a code of a served type, -1 when it cannot be served. */
 int32_t VaSimGetTruth(int32_t marketType, const char *code, VaSimTruth *out);
 
-/* Back to the defaults: push rate 1, connect delay 20 ms, local clock, default seed, no
+/* Back to the defaults: push rate 1, two push threads, connect delay 20 ms, local clock, default seed, no
    failures or drops pending (random drops off), counters and last SubStock cleared (objects alive stay). */
 void VaSimResetControls(void);
 
@@ -237,6 +240,7 @@ struct VaSimControl {
     int32_t (*BreakMarketFor)(int32_t, int32_t) = nullptr;
     int32_t (*MarketState)(int32_t) = nullptr;
     void (*SetPushRate)(int32_t) = nullptr;
+    int32_t (*SetPushThreads)(int32_t) = nullptr;
     int32_t (*PushRoundNow)() = nullptr;
     void (*Reseed)(uint32_t) = nullptr;
     void (*SetConnectDelay)(int32_t) = nullptr;
@@ -263,6 +267,7 @@ struct VaSimControl {
         one(BreakMarketFor, "VaSimBreakMarketFor");
         one(MarketState, "VaSimMarketState");
         one(SetPushRate, "VaSimSetPushRate");
+        one(SetPushThreads, "VaSimSetPushThreads");
         one(PushRoundNow, "VaSimPushRoundNow");
         one(Reseed, "VaSimReseed");
         one(SetConnectDelay, "VaSimSetConnectDelay");

@@ -42,6 +42,12 @@ VA_EXPORT void VaSimSetPushRate(int32_t perSecond) {
     if (std::shared_ptr<Session> session = CurrentSession()) session->WakePushThreads();
 }
 
+VA_EXPORT int32_t VaSimSetPushThreads(int32_t count) {
+    if (count < 1 || count > kMaxPushThreads) return -1;
+    Ctl().pushThreads = count;
+    return 0;
+}
+
 VA_EXPORT int32_t VaSimPushRoundNow(void) {
     std::shared_ptr<Session> session = CurrentSession();
     return session ? session->PushRoundNow() : -1;

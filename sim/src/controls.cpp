@@ -71,6 +71,7 @@ void CountReceived(int64_t bytes) { Ctl().receivedBytes.fetch_add(bytes); }
 void ResetControls() {
     Controls &c = Ctl();
     c.pushRate = kDefaultPushRate;
+    c.pushThreads = kDefaultPushThreads;
     c.randomDropPermille = 0;
     c.connectDelayMs = kDefaultConnectDelayMs;
     c.timeOfDay = -1;

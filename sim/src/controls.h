@@ -13,6 +13,8 @@ namespace vasim {
 
 constexpr uint32_t kDefaultSeed = 20261222;
 constexpr int32_t kDefaultPushRate = 1;
+constexpr int32_t kDefaultPushThreads = 2;
+constexpr int32_t kMaxPushThreads = 8;
 constexpr int32_t kDefaultConnectDelayMs = 20;
 
 // The thirteen functions, for failure injection.
@@ -24,6 +26,7 @@ enum ApiFunction {
 
 struct Controls {
     std::atomic<int32_t> pushRate{kDefaultPushRate};
+    std::atomic<int32_t> pushThreads{kDefaultPushThreads};
     std::atomic<int32_t> connectDelayMs{kDefaultConnectDelayMs};
     std::atomic<int32_t> timeOfDay{-1};
     std::atomic<int32_t> clockOffsetSeconds{0}; // added to the local clock (VaSimBreakMarketFor)

@@ -109,6 +109,7 @@ void Market::Reseed(uint32_t seed) {
     std::lock_guard<std::mutex> lock(mutex_);
     seed_ = seed;
     states_.clear();
+    ++generation_;
 }
 
 bool Market::Canonical(int32_t type, const char *code, std::string *out) const {
@@ -176,7 +177,43 @@ bool Market::Get(int32_t type, const char *code, bool step, SnapshotPtr *out) {
     if (!market || !Canonical(type, code, &canonical)) return false;
     auto snap = std::make_shared<Snapshot>();
     std::lock_guard<std::mutex> lock(mutex_);
-    State &s = *Find(*market, canonical);
+    Fill(market, type, *Find(*market, canonical), step, *snap);
+    *out = std::move(snap);
+    return true;
+}
+
+bool Market::Advance(int32_t type, const std::string &code, Cursor *c) {
+    if (!c->market_) {
+        const MarketDef *market = FindMarketDef(type);
+        if (!market || !Canonical(type, code.c_str(), &c->code_)) return false;
+        c->market_ = market;
+    }
+    Snapshot *r;
+    // No object alive (the count's acquire orders their reads before the refill) and no other
+    // reference: start again from a blank snapshot, keeping the texts' storage.
+    if (c->snapshot_ && c->snapshot_->holders.None() && c->snapshot_.use_count() == 1) {
+        r = const_cast<Snapshot *>(c->snapshot_.get());
+        std::string code = std::move(r->code), name = std::move(r->name), optionText = std::move(r->optionText);
+        *r = Snapshot();
+        r->code = std::move(code);
+        r->name = std::move(name);
+        r->optionText = std::move(optionText);
+        r->optionText.clear();
+    } else {
+        auto made = std::make_shared<Snapshot>();
+        r = made.get();
+        c->snapshot_ = std::move(made);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!c->state_ || c->generation_ != generation_) {
+        c->state_ = Find(*c->market_, c->code_);
+        c->generation_ = generation_;
+    }
+    Fill(c->market_, type, *c->state_, true, *r);
+    return true;
+}
+
+void Market::Fill(const MarketDef *market, int32_t type, State &s, bool step, Snapshot &r) {
     if (step) {
         s.last = s.Clamp(s.last + (static_cast<int64_t>(s.Next() % 5) - 2) * s.step);
         s.high = std::max(s.high, s.last);
@@ -188,7 +225,6 @@ bool Market::Get(int32_t type, const char *code, bool step, SnapshotPtr *out) {
         s.quotaBalance = std::max<int64_t>(0, s.quotaBalance - static_cast<int64_t>(s.Next() % 5000000));
         s.openInterest += static_cast<int64_t>(s.Next() % 21) - 10;
     }
-    Snapshot &r = *snap;
     const double t = s.tick;
     r.type = type;
     r.board = market->board;
@@ -263,12 +299,9 @@ bool Market::Get(int32_t type, const char *code, bool step, SnapshotPtr *out) {
     r.lastTicks = s.last;
     r.lowerTicks = s.lower;
     r.upperTicks = s.upper;
-    *out = std::move(snap);
-    return true;
 }
 
 bool Market::Take(int32_t type, const char *code, SnapshotPtr *out) { return Get(type, code, false, out); }
-bool Market::Advance(int32_t type, const char *code, SnapshotPtr *out) { return Get(type, code, true, out); }
 
 std::vector<veloapi::MinuteItem> BuildMinuteLine(const Snapshot &s) {
     std::vector<veloapi::MinuteItem> line;

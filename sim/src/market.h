@@ -3,6 +3,7 @@
 // immutable snapshots that the objects hand out.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,6 +18,21 @@
 namespace vasim {
 
 constexpr int kMaxLevels = 10;
+
+// The number of objects that read a snapshot; a copy of a snapshot starts with none.
+class HolderCount {
+public:
+    HolderCount() = default;
+    HolderCount(const HolderCount &) {}
+    HolderCount &operator=(const HolderCount &) { return *this; }
+    void Add() const { n_.fetch_add(1, std::memory_order_relaxed); }
+    // Release: the holder's reads come before a refill that sees the count drop to none.
+    void Drop() const { n_.fetch_sub(1, std::memory_order_release); }
+    bool None() const { return n_.load(std::memory_order_acquire) == 0; }
+
+private:
+    mutable std::atomic<int32_t> n_{0};
+};
 
 // One instrument at one moment, as seen through one market type.
 struct Snapshot {
@@ -47,6 +63,7 @@ struct Snapshot {
     uint64_t lineSeed = 0;
     double tick = 0.01;
     int64_t openTicks = 0, lastTicks = 0, lowerTicks = 0, upperTicks = 0;
+    HolderCount holders; // the objects made from it that are alive
 
     bool HasNeeq() const { return board == Board::Neeq; }
     bool HasHongKong() const { return board == Board::HongKong; }
@@ -72,17 +89,40 @@ public:
     // The code as the market spells it (the universe's spelling, else upper-cased); false
     // when the type is unknown or the code is not servable.
     bool Canonical(int32_t type, const char *code, std::string *out) const;
-    // The current state, or one step first.
+    // The current state.
     bool Take(int32_t type, const char *code, SnapshotPtr *out);
-    bool Advance(int32_t type, const char *code, SnapshotPtr *out);
 
 private:
     struct State;
+
+public:
+    // What a push thread keeps for one subscribed code between its rounds: the
+    // instrument found once and the last snapshot, refilled in place when no object
+    // made from it is alive any more (otherwise a new one replaces it).
+    class Cursor {
+    public:
+        const SnapshotPtr &snapshot() const { return snapshot_; }
+
+    private:
+        friend class Market;
+        const MarketDef *market_ = nullptr;
+        std::string code_;
+        State *state_ = nullptr;
+        uint64_t generation_ = 0; // of the states, so a reseed is seen
+        SnapshotPtr snapshot_; // made here, not const: refilled when only the cursor holds it
+    };
+    // One step of the code, then its state into the cursor's snapshot; false when the type
+    // is unknown or the code not servable.
+    bool Advance(int32_t type, const std::string &code, Cursor *cursor);
+
+private:
     State *Find(const MarketDef &market, const std::string &code);
     bool Get(int32_t type, const char *code, bool step, SnapshotPtr *out);
+    void Fill(const MarketDef *market, int32_t type, State &s, bool step, Snapshot &r);
 
     std::mutex mutex_;
     uint32_t seed_;
+    uint64_t generation_ = 1; // grows at every reseed, which drops the states
     std::map<std::pair<int32_t, std::string>, std::shared_ptr<State>> states_;
 };
 

@@ -13,9 +13,10 @@ using namespace veloapi;
 // Common base of the objects that read one snapshot.
 template <class Interface> class SnapshotObject : public RefObject<Interface> {
 public:
-    explicit SnapshotObject(SnapshotPtr snapshot) : s_(std::move(snapshot)) {}
+    explicit SnapshotObject(SnapshotPtr snapshot) : s_(std::move(snapshot)) { s_->holders.Add(); }
 
 protected:
+    ~SnapshotObject() override { s_->holders.Drop(); }
     const Snapshot &s() const { return *s_; }
     SnapshotPtr s_;
 };

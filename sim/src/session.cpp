@@ -66,7 +66,8 @@ void Session::Start(int32_t connectDelayMs) {
         }
     }
     connectionThread_ = std::thread([this] { ConnectionLoop(); });
-    for (int i = 0; i < kPushThreads; ++i) pushThreads_.emplace_back([this, i] { PushLoop(i); });
+    pushThreadCount_ = Ctl().pushThreads.load();
+    for (int i = 0; i < pushThreadCount_; ++i) pushThreads_.emplace_back([this, i] { PushLoop(i); });
 }
 
 void Session::Stop() {
@@ -215,6 +216,7 @@ void Session::WakePushThreads() {
 }
 
 void Session::PushLoop(int partition) {
+    PushScratch scratch;
     Clock::time_point next = Clock::now();
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
@@ -235,7 +237,7 @@ void Session::PushLoop(int partition) {
             continue;
         }
         lock.unlock();
-        PushRound(partition, false);
+        PushRound(partition, false, scratch);
         lock.lock();
     }
 }
@@ -250,41 +252,61 @@ static bool DueThisStep(int32_t kind, uint32_t step) {
     }
 }
 
-int Session::PushRound(int partition, bool everyKind) {
-    struct Job {
-        int32_t regId, type;
-        std::string code;
-        std::vector<int32_t> kinds;
-        veloapi::PushCallback onPush;
-    };
-    std::vector<Job> jobs;
+int Session::PushRound(int partition, bool everyKind, PushScratch &scratch) {
+    std::vector<PushJob> &jobs = scratch.jobs;
+    size_t count = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return 0;
         for (const auto &entry : subscriptions_) {
             const Subscription &sub = entry.second;
-            if (partition >= 0 && sub.regId % kPushThreads != partition) continue;
+            if (partition >= 0 && sub.regId % pushThreadCount_ != partition) continue;
             if (!sub.onPush || sub.kinds.empty()) continue;
             auto type = types_.find(entry.first.first);
             if (type == types_.end() || type->second.state != veloapi::kStateConnected) continue;
-            jobs.push_back(Job{sub.regId, entry.first.first, entry.first.second,
-                               std::vector<int32_t>(sub.kinds.begin(), sub.kinds.end()), sub.onPush});
+            if (count == jobs.size()) jobs.emplace_back();
+            PushJob &job = jobs[count++];
+            job.regId = sub.regId;
+            job.type = entry.first.first;
+            job.code.assign(entry.first.second);
+            job.kinds.assign(sub.kinds.begin(), sub.kinds.end());
+            job.onPush = sub.onPush;
         }
     }
+    const uint64_t round = ++scratch.round;
     int made = 0;
-    for (const Job &job : jobs) {
-        SnapshotPtr snapshot;
-        if (!market_.Advance(job.type, job.code.c_str(), &snapshot)) continue;
+    for (size_t i = 0; i < count; ++i) {
+        const PushJob &job = jobs[i];
+        PushScratch::Entry &entry = scratch.cursors[job.regId];
+        entry.round = round;
+        if (!market_.Advance(job.type, job.code, &entry.cursor)) continue;
+        const SnapshotPtr &snapshot = entry.cursor.snapshot();
         for (int32_t kind : job.kinds) {
             if (!everyKind && !DueThisStep(kind, snapshot->steps)) continue;
             if (!Deliver(job.onPush, job.regId, snapshot, kind)) return made;
             ++made;
         }
     }
+    // Cursors of subscriptions that ended go once they outnumber the live ones.
+    if (scratch.cursors.size() > 2 * count + 16) {
+        for (auto it = scratch.cursors.begin(); it != scratch.cursors.end();)
+            if (it->second.round != round) it = scratch.cursors.erase(it);
+            else ++it;
+    }
     return made;
 }
 
-int32_t Session::PushRoundNow() { return PushRound(-1, true); }
+int32_t Session::PushRoundNow() {
+    // A round called while another runs (from its callback, or from another thread) starts
+    // from nothing.
+    if (roundNowBusy_.exchange(true, std::memory_order_acquire)) {
+        PushScratch scratch;
+        return PushRound(-1, true, scratch);
+    }
+    const int made = PushRound(-1, true, roundNowScratch_);
+    roundNowBusy_.store(false, std::memory_order_release);
+    return made;
+}
 
 bool Session::Deliver(veloapi::PushCallback onPush, int32_t regId, const SnapshotPtr &snapshot, int32_t kind) {
     GatePass pass(gate_);

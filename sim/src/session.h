@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,8 +32,6 @@ struct Account {
 
 class Session {
 public:
-    static constexpr int kPushThreads = 2;
-
     Session(const ApiConfig &config, veloapi::ConnectCallback onStatus, const Account *account, uint32_t seed);
     ~Session();
 
@@ -76,12 +75,31 @@ private:
         std::chrono::steady_clock::time_point due;
     };
     using Key = std::pair<int32_t, std::string>;
+    struct PushJob {
+        int32_t regId = 0, type = 0;
+        std::string code;
+        std::vector<int32_t> kinds;
+        veloapi::PushCallback onPush = nullptr;
+    };
+    // What a push thread keeps from one round to the next, so that a round allocates
+    // nothing once the subscriptions stay: the jobs' storage and a cursor per
+    // subscription (by its number, fixed while it lives).
+    struct PushScratch {
+        std::vector<PushJob> jobs;
+        size_t jobCount = 0;
+        struct Entry {
+            Market::Cursor cursor;
+            uint64_t round = 0; // the last round that pushed it
+        };
+        std::unordered_map<int32_t, Entry> cursors;
+        uint64_t round = 0;
+    };
 
     int32_t InitialState(int32_t type) const;
     uint64_t QueueLocked(int32_t type, int32_t state, std::chrono::steady_clock::time_point due);
     void ConnectionLoop();
     void PushLoop(int partition);
-    int PushRound(int partition, bool everyKind); // partition -1: all codes
+    int PushRound(int partition, bool everyKind, PushScratch &scratch); // partition -1: all codes
     bool Deliver(veloapi::PushCallback onPush, int32_t regId, const SnapshotPtr &snapshot, int32_t kind);
 
     Market market_;
@@ -101,6 +119,9 @@ private:
     uint64_t pushWake_ = 0;
     std::condition_variable eventsCv_, deliveredCv_, pushCv_;
 
+    int pushThreadCount_ = 1; // fixed at Start
+    std::atomic<bool> roundNowBusy_{false}; // a PushRoundNow is using the scratch below
+    PushScratch roundNowScratch_;
     std::thread connectionThread_;
     std::vector<std::thread> pushThreads_;
 };

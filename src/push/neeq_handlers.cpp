@@ -40,7 +40,7 @@ void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     const PushSubject<ISimpleQuote> push(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
     if (!push) return;
     const std::string &hostCode = push.hostCode;
-    LogData(ctx, "处理股转做市基本报价!代码：" + hostCode);
+    if (LogEnabled(kLogData)) LogData(ctx, "处理股转做市基本报价!代码：" + hostCode);
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
     // In the order the update uses them.
@@ -72,7 +72,7 @@ void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
                     FloatToStr(block->Amount) + " 成交量：" + FloatToStr(block->Volume));
         notice.PrepareNeeqLocked(*record, false);
     }
-    log.WriteTo(LogFileOf(ctx));
+    if (log.Enabled()) log.WriteTo(LogFileOf(ctx));
     notice.Post(ctx.refusedPosts);
 }
 
@@ -97,7 +97,7 @@ void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
         AddReceivedLines(log, "DealNEEQZSLevel", market, hostCode, *record->Neeq);
         notice.PrepareNeeqLocked(*record, false);
     }
-    log.WriteTo(LogFileOf(ctx));
+    if (log.Enabled()) log.WriteTo(LogFileOf(ctx));
     notice.Post(ctx.refusedPosts);
 }
 
@@ -120,7 +120,7 @@ void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
         AddReceivedLines(log, "DealNEEQZSOrder", market, hostCode, *record->Neeq);
         notice.PrepareNeeqLocked(*record, false);
     }
-    log.WriteTo(LogFileOf(ctx));
+    if (log.Enabled()) log.WriteTo(LogFileOf(ctx));
     notice.Post(ctx.refusedPosts);
 }
 
@@ -152,7 +152,7 @@ void DealNEEQZSOrderLevel(PushContext &ctx, char market, IPushMessage *message) 
         AddReceivedLines(log, "DealNEEQZSOrderLevel", market, hostCode, *record->Neeq);
         notice.PrepareNeeqLocked(*record, false);
     }
-    log.WriteTo(LogFileOf(ctx));
+    if (log.Enabled()) log.WriteTo(LogFileOf(ctx));
     notice.Post(ctx.refusedPosts);
 }
 

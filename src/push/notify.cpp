@@ -76,15 +76,18 @@ void PendingNotice::PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly
     record_ = &record;
     TDataList &list = NotifyListOf(record);
     if (mode == 1) {
-        // One fill serves every window: they are told about the same state.
+        // One fill serves every window: they are told about the same state. The item is
+        // made in full once; afterwards the host may be reading it right now, so only the
+        // fields that changed are written, each once (never blanked, never half old).
         if (list.Count() == 0) {
-            SharedBlock<THostQuote> item = NewSharedBlock<THostQuote>();
-            FillHostQuote(record, item.get());
+            SharedBlock<HostQuoteItem> item = NewHostQuoteItem(record);
             AppendOwned(list, item.get());
             record.HostQuoteItem = item.release();
+        } else if (list.Item(0) == record.HostQuoteItem) {
+            RefreshHostQuote(record, static_cast<HostQuoteItem *>(list.Item(0)));
         } else {
-            // The host may be reading the posted item right now: build the new state aside
-            // and write each byte of the item once, so it is never seen blanked.
+            // Not an item this record made (a record never returns to mode 1 from mode 0):
+            // rebuilt aside and written once.
             THostQuote fresh;
             FillHostQuote(record, &fresh);
             std::memcpy(list.Item(0), &fresh, sizeof fresh);

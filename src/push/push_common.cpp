@@ -1,5 +1,7 @@
 #include "push/push_common.h"
 
+#include <cstring>
+
 #include "store/snapshot.h"
 #include "support/gbk_text.h"
 #include "support/log_writer.h"
@@ -40,7 +42,18 @@ TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, std::string_view
 void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const std::string &hostCode, char status) {
     block->Market = market;
     block->Time = now;
-    CopyCodeToField(block->Code, hostCode);
+    // Cut by bytes to the field and zero-filled, built aside and written at once: the
+    // length is known, so no call copies a text of unknown length.
+    char code[sizeof block->Code] = {};
+    const size_t length = hostCode.size() < sizeof code - 1 ? hostCode.size() : sizeof code - 1;
+    const char *text = hostCode.data();
+    if (length >= 4) { // codes are 4 to 6 characters: two overlapping 4-byte copies
+        std::memcpy(code, text, 4);
+        std::memcpy(code + length - 4, text + length - 4, 4);
+    } else {
+        for (size_t i = 0; i < length; i++) code[i] = text[i];
+    }
+    std::memcpy(block->Code, code, sizeof code);
     block->Status = status;
 }
 

@@ -1,5 +1,6 @@
 #include "push/realtime_handlers.h"
 
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -46,6 +47,17 @@ double SpeedBase(TDataList *minutes, int32_t windowSeconds) {
     return m < n ? PointAt(*minutes, n - m)->Price : PointAt(*minutes, 0)->Price;
 }
 
+// A record's name is set once, under its lock, by the first simple quote that finds it
+// empty; a push checks for it without taking the lock: the name's first byte is stored
+// last, with release, and read with acquire (every other access holds the lock).
+bool HasName(const TDataIndex &record) { return __atomic_load_n(&record.Name[0], __ATOMIC_ACQUIRE) != 0; }
+void SetNameLocked(TDataIndex &record, const char *name) {
+    char field[sizeof record.Name];
+    CopyNameToField(field, name);
+    std::memcpy(record.Name + 1, field + 1, sizeof field - 1);
+    __atomic_store_n(&record.Name[0], field[0], __ATOMIC_RELEASE);
+}
+
 struct QuotaValues {
     double initial = 0, balance = 0;
     int32_t status = 0;
@@ -62,23 +74,23 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
-    // Everything from the quote API before the lock, in the order the update uses it: the
-    // name (only while the record has none), the header's status, the prices, the option
-    // block, the limit prices, the Stock Connect quota, the futures value, and the time
-    // stamp of the level-5 line (asked at every level, so the quote API sees one sequence).
-    bool nameMissing;
-    {
-        std::lock_guard<std::mutex> lock(record->Lock);
-        nameMissing = record->Name[0] == 0;
-    }
-    const char *name = nameMissing ? push.info->Name() : nullptr;
+    // Everything from the quote API before the lock, in the order the update uses it, each
+    // operation once: the name (only while the record has none), the header's status, the
+    // last price (the previous close right after it only when the last price is missing),
+    // open, high, low, the previous close, volume, amount and the three further values,
+    // the option block, the limit prices, the Stock Connect quota, the futures value, and
+    // the time stamp of the level-5 line (asked at every level, so the quote API sees one
+    // sequence).
+    const char *name = HasName(*record) ? nullptr : push.info->Name();
     const char status = push.info->Status();
     SimpleQuoteValues q;
     q.last = push.data->Last();
-    q.prevClose = push.data->PrevClose();
+    const bool lastMissing = q.last < kMissingPrice;
+    if (lastMissing) q.prevClose = push.data->PrevClose();
     q.open = push.data->Open();
     q.high = push.data->High();
     q.low = push.data->Low();
+    if (!lastMissing) q.prevClose = push.data->PrevClose();
     q.volume = push.data->Volume();
     q.amount = push.data->Amount();
     q.value25 = push.data->Value25();
@@ -113,7 +125,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     bool notify = true;
     {
         std::lock_guard<std::mutex> lock(record->Lock);
-        if (record->Name[0] == 0 && name) CopyNameToField(record->Name, name);
+        if (name && record->Name[0] == 0) SetNameLocked(*record, name);
         TQuoteRecord *block = record->Quote.get();
         record->Pushed.prices++;
         WritePushHeader(block, market, now, hostCode, status);
@@ -175,7 +187,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
             notice.PrepareRealTimeLocked(*record);
         }
     }
-    log.WriteTo(LogFileOf(ctx));
+    if (log.Enabled()) log.WriteTo(LogFileOf(ctx));
     if (!notify) return;
     notice.Post(ctx.refusedPosts);
     if (LogEnabled(kLogData)) WriteLog(LogFileOf(ctx), "On DealSIMPLEQUOTE:处理行情数据完成>>>>", kLogData);

@@ -78,7 +78,7 @@ void DealHKTVCM(PushContext &ctx, char market, IPushMessage *message) {
     const PushSubject<IVcm> push(ctx, message, [&] { return message->Vcm(nullptr); });
     if (!push) return;
     const std::string &hostCode = push.hostCode;
-    LogData(ctx, "处理沪港通VCM行情!代码：" + hostCode);
+    if (LogEnabled(kLogData)) LogData(ctx, "处理沪港通VCM行情!代码：" + hostCode);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
     const double upper = push.data->Upper();
@@ -117,7 +117,7 @@ void DealHKTCAS(PushContext &ctx, char market, IPushMessage *message) {
     const PushSubject<ICas> push(ctx, message, [&] { return message->Cas(nullptr); });
     if (!push) return;
     const std::string &hostCode = push.hostCode;
-    LogData(ctx, "处理沪港通CAS行情!代码：" + hostCode);
+    if (LogEnabled(kLogData)) LogData(ctx, "处理沪港通CAS行情!代码：" + hostCode);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
     const double upper = push.data->Upper();
@@ -140,7 +140,7 @@ void DealSGTQUOTA(PushContext &ctx, char market, IPushMessage *message) {
     const PushSubject<ISgtStatus> push(ctx, message, [&] { return message->SgtStatus(nullptr); });
     if (!push) return;
     const std::string &hostCode = push.hostCode;
-    LogData(ctx, "处理深港通额度和状态行情!代码：" + hostCode);
+    if (LogEnabled(kLogData)) LogData(ctx, "处理深港通额度和状态行情!代码：" + hostCode);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
     const int64_t flags = push.data->SpecialFlags();

@@ -1,5 +1,8 @@
-// FillHostQuote: a real-time store record as the host quote record THostQuote.
+// FillHostQuote: a real-time store record as the host quote record THostQuote; and the
+// notification item of an output-mode-1 record, a THostQuote kept current in place.
 #pragma once
+
+#include <cstdint>
 
 #include "store/data_index.h"
 #include "veloshell/records.h"
@@ -11,5 +14,38 @@ namespace vs {
 // The name is cut to 8 bytes at a GBK character boundary, so the host never sees half a
 // character; volumes of the order book are read unsigned; numbers become exact extended.
 void FillHostQuote(const TDataIndex &record, THostQuote *target);
+
+// The record values a THostQuote item shows, as their bits: a refresh compares each with
+// the record's value and converts only those that differ (bits, so that a NaN is not
+// rewritten on every push and -0.0 replaces 0.0).
+struct HostQuoteShown {
+    uint64_t prices[7];    // last, previous close, open, high, low, volume, amount
+    uint64_t bidPrice[VS_HOST_BOOK_LEVELS];
+    uint64_t askPrice[VS_HOST_BOOK_LEVELS];
+    uint32_t bidVolume[VS_HOST_BOOK_LEVELS];
+    uint32_t askVolume[VS_HOST_BOOK_LEVELS];
+    uint64_t limits[3];    // upper and lower limit price, third price
+    bool named;            // the record had its name (a name is set once, never changed)
+};
+
+// The notification item of an output-mode-1 record: the THostQuote the host reads in
+// place, first, so the list's item is its address; what it shows right behind it. One
+// block of the shared allocator: the host's Delete of the item frees both.
+struct HostQuoteItem {
+    THostQuote quote;
+    HostQuoteShown shown;
+};
+
+// A new item filled in full (as FillHostQuote). Throws std::bad_alloc. The caller holds
+// record.Lock.
+SharedBlock<HostQuoteItem> NewHostQuoteItem(const TDataIndex &record);
+
+// Brings an item up to the record in one pass, writing only the fields whose value
+// changed since the item was made or last refreshed: the host may be reading it, so no
+// field is ever blanked and each changed field is written once, with its new value.
+// Afterwards the item holds exactly the bytes FillHostQuote would give. A record's code
+// and market never change, so they are written only when the item is made. The caller
+// holds record.Lock.
+void RefreshHostQuote(const TDataIndex &record, HostQuoteItem *item);
 
 } // namespace vs

@@ -67,7 +67,7 @@ void FetchHostQuote(const SnapshotContext &ctx, THostQuote *target, const std::s
         }
         {
             ApiRef<ISimpleQuote> quote(info->SimpleQuote(nullptr, kAllData));
-            if (quote) WriteHostPrices(target, ReadSimpleQuote(quote.get()));
+            if (quote) WriteHostPrices(target, ReadHostQuotePrices(quote.get()));
         }
         ApiRef<IOrderBook> book(info->OrderBook(nullptr, kAllData));
         if (book) WriteHostLevels(target, book.get());
@@ -101,7 +101,7 @@ void BatchToHostQuotes(const SnapshotContext &ctx, VsList *target, IBatchRequest
         try {
             ApiRef<ISimpleQuote> quote(item->SimpleQuote());
             if (!quote) continue;
-            WriteHostPrices(record.get(), ReadSimpleQuote(quote.get()));
+            WriteHostPrices(record.get(), ReadHostQuotePrices(quote.get()));
         } catch (...) {
         }
         if (target->ops && target->ops->Add(target, record.get()) >= 0) record.release();

@@ -48,7 +48,10 @@ BookLevels ReadLevels(const std::string &logFile, Levels *levels, const LevelTex
     r.count = levels->LevelCount();
     const bool log = LogEnabled(kLogData);
     if (log) WriteLog(logFile, texts.countPrefix + std::to_string(r.count), kLogData);
-    for (int32_t i = 0; i < r.count && i < VS_BOOK_LEVELS; i++) {
+    // Counted in locals: the quote API's calls could otherwise change r in the compiler's eyes.
+    const int32_t n = r.count < VS_BOOK_LEVELS ? r.count : VS_BOOK_LEVELS;
+    int32_t read = 0;
+    for (int32_t i = 0; i < n; i++) {
         const BookLevel *bid = levels->Bid(i);
         const BookLevel *ask = bid ? levels->Ask(i) : nullptr;
         if (!bid || !ask) {
@@ -57,7 +60,7 @@ BookLevels ReadLevels(const std::string &logFile, Levels *levels, const LevelTex
         }
         r.bid[i] = *bid;
         r.ask[i] = *ask;
-        r.read = i + 1;
+        read = i + 1;
         if (log) {
             const auto volume = [&](const BookLevel *level) {
                 return texts.volumeAs32 ? static_cast<int32_t>(level->volume) : level->volume;
@@ -68,6 +71,7 @@ BookLevels ReadLevels(const std::string &logFile, Levels *levels, const LevelTex
             WriteLog(logFile, texts.askLineFirst ? bidLine : askLine, kLogData);
         }
     }
+    r.read = read;
     return r;
 }
 
@@ -81,7 +85,9 @@ BookLevels ReadRealBidOffer(const std::string &logFile, IOrderBook *book) {
 
 void ApplyRealBidOffer(TQuoteRecord *block, const BookLevels &levels) {
     if (!block || !levels.present) return;
-    for (int32_t i = 0; i < levels.read; i++) {
+    const int32_t read = levels.read;
+#pragma GCC unroll 10
+    for (int32_t i = 0; i < read; i++) {
         block->BidPrice[i] = levels.bid[i].price;
         block->BidVolume[i] = levels.bid[i].volume;
         block->AskPrice[i] = levels.ask[i].price;

@@ -23,8 +23,9 @@ struct BookLevels {
     int32_t count = 0; // levels the object reported
     int32_t read = 0;  // levels read (at most 10)
     const char *error = nullptr; // set when the object gave no level for an index below its count
-    veloapi::BookLevel bid[VS_BOOK_LEVELS] = {};
-    veloapi::BookLevel ask[VS_BOOK_LEVELS] = {};
+    // Only the first `read` levels are set (the push path does not clear the rest).
+    veloapi::BookLevel bid[VS_BOOK_LEVELS];
+    veloapi::BookLevel ask[VS_BOOK_LEVELS];
 };
 
 // Order book: levels from the read count on keep their earlier values; level 1 of a
@@ -45,8 +46,9 @@ struct MakerOrders {
     int32_t bidCount = 0, askCount = 0; // as reported
     int32_t bidRead = 0, askRead = 0;   // read (at most 10 each)
     const char *error = nullptr;
-    veloapi::BookLevel bid[VS_BOOK_LEVELS] = {};
-    veloapi::BookLevel ask[VS_BOOK_LEVELS] = {};
+    // Only the first bidRead and askRead orders are set.
+    veloapi::BookLevel bid[VS_BOOK_LEVELS];
+    veloapi::BookLevel ask[VS_BOOK_LEVELS];
 };
 MakerOrders ReadNEEQZSOrder(const std::string &logFile, veloapi::INeeqOrders *orders);
 void ApplyNEEQZSOrder(TNeeqQuoteRecord *block, const MakerOrders &orders);

@@ -1,5 +1,6 @@
 #include "store/snapshot.h"
 
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
@@ -72,7 +73,11 @@ void FetchQuoteBlock(const SnapshotContext &ctx, TQuoteRecord *block, const std:
     {
         ApiRef<ISimpleQuote> quote(info->SimpleQuote(callback, kAllData));
         if (quote) {
-            const SimpleQuoteValues values = ReadSimpleQuote(quote.get());
+            // The market code the caller set decides which values the fetch asks for.
+            char market = 0;
+            Guarded(guard, [&] { market = block->Market; });
+            const SimpleQuoteValues values =
+                ReadBlockQuote(quote.get(), IsFuturesMarket(market), withFuturesValue, option != nullptr);
             Guarded(guard, [&] {
                 if (!PricesUnchanged(since)) return;
                 WriteQuoteBlock(block, values, withFuturesValue);
@@ -91,15 +96,12 @@ void FetchQuoteBlock(const SnapshotContext &ctx, TQuoteRecord *block, const std:
 }
 } // namespace
 
-bool IsFuturesMarket(char market) {
-    return market == VS_MARKET_CFFEX || market == VS_MARKET_ZHENGZHOU || market == VS_MARKET_DALIAN ||
-           market == VS_MARKET_SHANGHAI_FUTURES;
-}
-
 void WriteOptionBlock(SZOptionExtra *option, const SimpleQuoteValues &q) {
     option->Value20 = q.optionValue;
     option->Value21 = q.optionInt;
-    CopyCodeToField(option->Text22, std::string(q.optionText));
+    // The text is zero-filled behind its end already: copied as it is (no temporary).
+    static_assert(sizeof option->Text22 == sizeof q.optionText, "the option text fields match");
+    std::memcpy(option->Text22, q.optionText, sizeof option->Text22);
 }
 
 void WriteNeeqPrices(TNeeqQuoteRecord *block, const SimpleQuoteValues &q) {
@@ -113,29 +115,55 @@ void WriteNeeqPrices(TNeeqQuoteRecord *block, const SimpleQuoteValues &q) {
     block->Amount = q.amount;
 }
 
-SimpleQuoteValues ReadSimpleQuote(ISimpleQuote *quote) {
-    SimpleQuoteValues v;
-    v.status = quote->Status();
+namespace {
+// Last, open, high, low, volume, previous close, amount: the order of a block's fetch.
+void ReadBlockPrices(ISimpleQuote *quote, SimpleQuoteValues &v) {
+    v.last = quote->Last();
     v.open = quote->Open();
     v.high = quote->High();
     v.low = quote->Low();
+    v.volume = quote->Volume();
+    v.prevClose = quote->PrevClose();
+    v.amount = quote->Amount();
+}
+} // namespace
+
+SimpleQuoteValues ReadBlockQuote(ISimpleQuote *quote, bool futures, bool withFuturesValue, bool withOption) {
+    SimpleQuoteValues v;
+    v.status = quote->Status();
+    ReadBlockPrices(quote, v);
+    if (futures) {
+        v.upper = quote->UpperLimit();
+        v.lower = quote->LowerLimit();
+        if (withFuturesValue) v.futuresValue = quote->FuturesValue();
+    }
+    if (withOption) {
+        v.optionValue = quote->OptionValue();
+        v.optionInt = quote->OptionInt();
+        if (const char *text = quote->OptionText()) {
+            for (size_t i = 0; i + 1 < sizeof v.optionText && text[i]; i++) v.optionText[i] = text[i];
+        }
+    }
+    return v;
+}
+
+SimpleQuoteValues ReadNeeqQuote(ISimpleQuote *quote) {
+    SimpleQuoteValues v;
+    ReadBlockPrices(quote, v);
+    return v;
+}
+
+SimpleQuoteValues ReadHostQuotePrices(ISimpleQuote *quote) {
+    SimpleQuoteValues v;
     v.last = quote->Last();
     v.prevClose = quote->PrevClose();
+    v.open = quote->Open();
+    v.high = quote->High();
+    v.low = quote->Low();
+    v.volume = quote->Volume();
+    v.amount = quote->Amount();
     v.upper = quote->UpperLimit();
     v.lower = quote->LowerLimit();
-    v.amount = quote->Amount();
-    v.volume = quote->Volume();
-    v.minuteIndex = quote->MinuteIndex();
-    v.secondPart = quote->SecondPart();
-    v.futuresValue = quote->FuturesValue();
-    v.optionValue = quote->OptionValue();
-    v.optionInt = quote->OptionInt();
-    if (const char *text = quote->OptionText()) {
-        for (size_t i = 0; i + 1 < sizeof v.optionText && text[i]; i++) v.optionText[i] = text[i];
-    }
-    v.value25 = quote->Value25();
-    v.value32 = quote->Value32();
-    v.value33 = quote->Value33();
     return v;
 }
 
@@ -160,7 +188,7 @@ void SnapshotNeeqQuote(const SnapshotContext &ctx, TNeeqQuoteRecord *block, cons
         {
             ApiRef<ISimpleQuote> quote(info->SimpleQuote(ctx.pushCallback, kAllData));
             if (quote) {
-                const SimpleQuoteValues q = ReadSimpleQuote(quote.get());
+                const SimpleQuoteValues q = ReadNeeqQuote(quote.get());
                 Guarded(guard, [&] {
                     if (PricesUnchanged(since)) WriteNeeqPrices(block, q);
                 });

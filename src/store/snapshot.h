@@ -17,6 +17,7 @@
 #include "market/market_index.h"
 #include "store/data_index.h"
 #include "api/quote_api.h"
+#include "veloshell/host_markets.h"
 #include "veloshell/records.h"
 
 namespace vs {
@@ -32,8 +33,12 @@ struct SnapshotContext {
     veloapi::PushCallback pushCallback = nullptr;
 };
 
-// Futures markets: host market codes '5', 'a', 'b' and 'c' (not 'd').
-bool IsFuturesMarket(char market);
+// Futures markets: host market codes '5', 'a', 'b' and 'c' (not 'd'). Inline: every push
+// asks.
+inline bool IsFuturesMarket(char market) {
+    return market == VS_MARKET_CFFEX || market == VS_MARKET_ZHENGZHOU || market == VS_MARKET_DALIAN ||
+           market == VS_MARKET_SHANGHAI_FUTURES;
+}
 
 // Prices below this count as missing.
 constexpr double kMissingPrice = 0.0000001;
@@ -50,7 +55,16 @@ struct SimpleQuoteValues {
     char optionText[6] = {};                                      // 22, at most 5 characters
     double value25 = 0, value32 = 0, value33 = 0;                 // 25, 32, 33
 };
-SimpleQuoteValues ReadSimpleQuote(veloapi::ISimpleQuote *quote);
+// The readers of a simple-quote object: each calls exactly the operations its fetch
+// uses, once each, in the order the fetch writes them (the quote API sees that sequence).
+// A store block's fetch: status, last, open, high, low, volume, previous close, amount;
+// for a futures block the limit prices and (withFuturesValue) the futures value; then
+// (withOption) the option block's three values.
+SimpleQuoteValues ReadBlockQuote(veloapi::ISimpleQuote *quote, bool futures, bool withFuturesValue, bool withOption);
+// A NEEQ block's fetch: last, open, high, low, volume, previous close, amount.
+SimpleQuoteValues ReadNeeqQuote(veloapi::ISimpleQuote *quote);
+// A THostQuote's fetch: last, previous close, open, high, low, volume, amount, limit prices.
+SimpleQuoteValues ReadHostQuotePrices(veloapi::ISimpleQuote *quote);
 // The option block's three values of a simple quote (the text cut to 5 characters).
 void WriteOptionBlock(SZOptionExtra *option, const SimpleQuoteValues &q);
 // A NEEQ block's prices, volume and amount; a missing last price becomes the previous close.

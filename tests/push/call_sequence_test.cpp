@@ -37,10 +37,14 @@ void TwoLevels(FakeInstrument &i) {
     i.makerAsks = {{10.2, 300}};
 }
 
-// The simple-quote prices in the order the real-time update uses them.
-const Sequence kRealTimePrices = {"quote.7",  "quote.8",  "quote.4",  "quote.5",  "quote.6",  "quote.12",
+// The simple-quote prices in the order the real-time update uses them: the previous close
+// after the low price, or right after the last price when that is missing.
+const Sequence kRealTimePrices = {"quote.7",  "quote.4",  "quote.5",  "quote.6",  "quote.8",  "quote.12",
                                   "quote.11", "quote.25", "quote.32", "quote.33", "quote.20", "quote.21",
                                   "quote.22", "quote.9",  "quote.10"};
+const Sequence kRealTimePricesLastMissing = {"quote.7",  "quote.8",  "quote.4",  "quote.5",  "quote.6",
+                                             "quote.12", "quote.11", "quote.25", "quote.32", "quote.33",
+                                             "quote.20", "quote.21", "quote.22", "quote.9",  "quote.10"};
 
 Sequence Cat(std::initializer_list<Sequence> parts) {
     Sequence all;
@@ -64,6 +68,8 @@ TEST_F(CallSequenceTest, EveryHandlerAtEveryLogLevel) {
     const Case cases[] = {
         {"DealSIMPLEQUOTE", &DealSIMPLEQUOTE, '1', 0x101, "600000", false, none,
          Cat({head, kRealTimePrices, {"quote.13", "quote.14"}})},
+        {"DealSIMPLEQUOTE, missing last price", &DealSIMPLEQUOTE, '1', 0x101, "600000", false,
+         [](FakeInstrument &i) { i.quote.last = 0; }, Cat({head, kRealTimePricesLastMissing, {"quote.13", "quote.14"}})},
         {"DealSIMPLEQUOTE, Stock Connect quota", &DealSIMPLEQUOTE, 'J', 0x507, "00700", false, none,
          Cat({head, kRealTimePrices, {"msg.38", "quota.3", "quota.4", "quota.6", "quote.13", "quote.14"}})},
         {"DealSIMPLEQUOTE, no quota ends the push", &DealSIMPLEQUOTE, 'J', 0x507, "00700", false,

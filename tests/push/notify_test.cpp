@@ -5,12 +5,19 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
 #include <thread>
 
 #include "extended_bytes.h"
 #include "push/post_failures.h"
+#include "push/realtime_handlers.h"
+#include "push/stock_connect_handlers.h"
+#include "store/host_quote.h"
 #include "push_fixture.h"
 #include "short_string_bytes.h"
+#include "support/gbk_text.h"
 #include "support/short_string.h"
 
 namespace vs::testkit {
@@ -45,6 +52,150 @@ TEST_F(NotifyTest, HostQuoteModeRefillsOneItemForEveryWindow) {
     Push(0x101, "600000", 5);
     ASSERT_EQ(record->NotifyList->Count(), 1);
     EXPECT_EQ(ExtendedAt(static_cast<const THostQuote *>(record->NotifyList->Item(0))->BidPrice[0]), ExtendedOf(10.3));
+}
+
+// The item a host reads in place is updated field by field; after every kind of push (and
+// after changes made without a notification) it holds exactly the bytes a full rebuild of
+// the record gives.
+TEST_F(NotifyTest, InPlaceItemMatchesAFullRebuildAfterEveryPush) {
+    using Handler = void (*)(PushContext &, char, veloapi::IPushMessage *);
+    TDataIndex *hk = AddRecord('I', "00700", 0x506, 1, {kW1});
+    TDataIndex *sz = AddRecord('J', "00700", 0x507, 1, {kW2});
+    TDataIndex *fut = AddRecord('5', "IF2401", 0x303, 1, {kW1});
+    Instrument(0x506, "00700").name = "\xC6\xD6"; // one character: a short name field
+    Instrument(0x507, "00700").name = "";         // no name until a later push brings one
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Step {
+        const char *what;
+        TDataIndex *record;
+        int32_t type;
+        std::function<void(FakeInstrument &, TDataIndex &)> change;
+        Handler handler;
+        bool stale; // the step changes the record and tells no window
+    };
+    const auto quote = [](double last, int32_t volume) {
+        return [=](FakeInstrument &i, TDataIndex &) {
+            i.quote.last = last;
+            i.quote.volume = volume;
+            i.quote.amount += 1000;
+        };
+    };
+    const auto none = [](FakeInstrument &, TDataIndex &) {};
+    const Step steps[] = {
+        {"first quote: the item is made", hk, 0x506, none, &DealSIMPLEQUOTE, false},
+        {"quote: last, volume, amount", hk, 0x506, quote(10.6, 500), &DealSIMPLEQUOTE, false},
+        {"quote: every price", hk, 0x506,
+         [](FakeInstrument &i, TDataIndex &) {
+             i.quote.open = 1.5;
+             i.quote.high = 2.5;
+             i.quote.low = 0.5;
+             i.quote.last = 1.75;
+             i.quote.prevClose = 1.25;
+             i.quote.upper = 3.0;
+             i.quote.lower = 0.25;
+             i.quote.amount = 99.0;
+             i.quote.volume = 7;
+         },
+         &DealSIMPLEQUOTE, false},
+        {"quote: missing last, NaN and negative zero", hk, 0x506,
+         [=](FakeInstrument &i, TDataIndex &) {
+             i.quote.last = 0;
+             i.quote.open = nan;
+             i.quote.high = -0.0;
+             i.quote.upper = nan;
+         },
+         &DealSIMPLEQUOTE, false},
+        {"quote: zero again over negative zero", hk, 0x506,
+         [](FakeInstrument &i, TDataIndex &) { i.quote.high = 0.0; }, &DealSIMPLEQUOTE, false},
+        {"order book: seven levels, five shown", hk, 0x506,
+         [](FakeInstrument &i, TDataIndex &) {
+             i.bids.clear();
+             i.asks.clear();
+             for (uint32_t l = 0; l < 7; l++) {
+                 i.bids.push_back({10.3 - 0.1 * l, 100 + l});
+                 i.asks.push_back({10.5 + 0.1 * l, 0x80000000u + l});
+             }
+         },
+         &DealBIDOFF, false},
+        {"order book: two levels change, the rest stay", hk, 0x506,
+         [](FakeInstrument &i, TDataIndex &) {
+             i.bids = {{9.0, 1}, {8.0, 2}};
+             i.asks = {{11.0, 3}, {12.0, 4}};
+         },
+         &DealBIDOFF, false},
+        {"levels written without a notice (a snapshot)", hk, 0x506,
+         [](FakeInstrument &, TDataIndex &r) {
+             std::lock_guard<std::mutex> lock(r.Lock);
+             r.Quote->BidPrice[0] = 7.0;
+             r.Quote->AskVolume[4] = 7;
+         },
+         nullptr, true},
+        {"order book after it: catches up", hk, 0x506,
+         [](FakeInstrument &i, TDataIndex &) { i.asks = {{13.0, 7}, {14.0, 8}}; }, &DealBIDOFF, false},
+        {"VCM band", hk, 0x506,
+         [](FakeInstrument &i, TDataIndex &) {
+             i.vcmUpper = 12.5;
+             i.vcmLower = 8.5;
+             i.vcmStart = 101500;
+             i.vcmEnd = 102000;
+         },
+         &DealHKTVCM, false},
+        {"CAS band", hk, 0x506,
+         [](FakeInstrument &i, TDataIndex &) {
+             i.casUpper = 12.0;
+             i.casLower = 9.0;
+         },
+         &DealHKTCAS, false},
+        {"band expired by the tick, then an order book", hk, 0x506,
+         [](FakeInstrument &, TDataIndex &r) {
+             std::lock_guard<std::mutex> lock(r.Lock);
+             r.PriceInfo->UpLimitPrice = 0;
+             r.PriceInfo->DownLimitPrice = 0;
+         },
+         &DealBIDOFF, false},
+        {"quote without name, with quota", sz, 0x507, none, &DealSIMPLEQUOTE, false},
+        {"quote without quota: prices and name change, no notice", sz, 0x507,
+         [](FakeInstrument &i, TDataIndex &) {
+             i.hasQuota = false;
+             i.name = "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\xB9\xC9"; // cut at 8 bytes in the item
+             i.quote.last = 20.5;
+             i.quote.lower = 18.0;
+         },
+         &DealSIMPLEQUOTE, true},
+        {"Stock Connect status: the item catches up", sz, 0x507,
+         [](FakeInstrument &i, TDataIndex &) {
+             i.hasQuota = true;
+             i.sgtFlags = 0x900000;
+         },
+         &DealSGTQUOTA, false},
+        {"futures quote", fut, 0x303, quote(3500.2, 12), &DealSIMPLEQUOTE, false},
+        {"futures order book", fut, 0x303, none, &DealBIDOFF, false},
+        {"futures quote, same values", fut, 0x303, none, &DealSIMPLEQUOTE, false},
+    };
+    const std::map<TDataIndex *, char> markets = {{hk, 'I'}, {sz, 'J'}, {fut, '5'}};
+    SetTime(10, 15, 30);
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change(Instrument(s.type, FieldText(s.record->Code)), *s.record);
+        if (s.handler) Deliver(s.type, FieldText(s.record->Code), s.handler, markets.at(s.record));
+        for (TDataIndex *record : {hk, sz, fut}) {
+            std::lock_guard<std::mutex> lock(record->Lock);
+            if (record->NotifyList->Count() == 0) continue;
+            ASSERT_EQ(record->NotifyList->Item(0), record->HostQuoteItem);
+            THostQuote rebuilt;
+            FillHostQuote(*record, &rebuilt);
+            const auto *item = static_cast<const THostQuote *>(record->NotifyList->Item(0));
+            if (s.stale && s.record == record) {
+                EXPECT_NE(std::memcmp(item, &rebuilt, sizeof rebuilt), 0) << "the step changes the record";
+                continue;
+            }
+            for (size_t at = 0; at < sizeof rebuilt; at++)
+                ASSERT_EQ(reinterpret_cast<const uint8_t *>(item)[at], reinterpret_cast<const uint8_t *>(&rebuilt)[at])
+                    << "byte " << at << " of " << FieldText(record->Code);
+        }
+    }
+    EXPECT_EQ(ShortStringAt(sz->NotifyList->Item(0), 514), "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0");
+    EXPECT_EQ(ShortStringAt(hk->NotifyList->Item(0), 514), "\xC6\xD6");
 }
 
 TEST_F(NotifyTest, CopyModeKeepsTheFirstCopy) {

@@ -90,10 +90,20 @@ TEST_F(RealTimeTest, SimpleQuoteWritesTheBlockHeaderAndNameOnce) {
 }
 
 TEST_F(RealTimeTest, QuoteCodeIsCutToSixBytes) {
-    TDataIndex *record = AddRecord('1', "10000001", 0xD01, 1);
-    Push(0xD01, "10000001", 3);
-    EXPECT_STREQ(record->Quote->Code, "100000");
-    EXPECT_EQ(record->Quote->Last, 10.4);
+    struct Case {
+        const char *code;
+        const char *stored;
+    };
+    for (Case c : {Case{"10000001", "100000"}, Case{"7", "7"}, Case{"123", "123"}, Case{"1234", "1234"},
+                   Case{"12345", "12345"}, Case{"123456", "123456"}, Case{"1234567", "123456"}}) {
+        SCOPED_TRACE(c.code);
+        TDataIndex *record = AddRecord('1', c.code, 0xD01, 1);
+        std::memset(record->Quote->Code, 'x', sizeof record->Quote->Code); // the push writes every byte
+        Push(0xD01, c.code, 3);
+        EXPECT_EQ(std::string(record->Quote->Code, sizeof record->Quote->Code),
+                  std::string(c.stored) + std::string(sizeof record->Quote->Code - std::strlen(c.stored), '\0'));
+        EXPECT_EQ(record->Quote->Last, 10.4);
+    }
 }
 
 TEST_F(RealTimeTest, LastReceiveTimesByMarket) {

@@ -11,6 +11,7 @@ namespace simtest {
 namespace {
 
 const int32_t kQuoteAndBook[] = {3, 5};
+constexpr uint32_t kDefaultTestSeed = 20261222;
 
 std::vector<int32_t> Kinds(const VaSimControl &ctl, int32_t type, const char *code) {
     int32_t kinds[32];
@@ -254,6 +255,69 @@ TEST_F(SimTest, InitApiAfterUnInitApiStartsAFreshLibrary) {
     EXPECT_EQ(ctl.MarketState(0x102), 6);
     EXPECT_EQ(Kinds(ctl, 0x101, "600000"), std::vector<int32_t>{-1});
     EXPECT_EQ(ctl.PushRoundNow(), 0);
+}
+
+// What a simple quote said, read from the object.
+struct QuoteValues {
+    double last, high, low, amount;
+    int32_t volume;
+    bool operator==(const QuoteValues &o) const {
+        return last == o.last && high == o.high && low == o.low && amount == o.amount && volume == o.volume;
+    }
+};
+QuoteValues Read(veloapi::ISimpleQuote *q) { return {q->Last(), q->High(), q->Low(), q->Amount(), q->Volume()}; }
+
+struct Keeper {
+    static Keeper &Get() {
+        static Keeper k;
+        return k;
+    }
+    bool keepNext = false;
+    std::vector<std::pair<veloapi::ISimpleQuote *, QuoteValues>> kept;
+    std::vector<QuoteValues> seen;
+    static int32_t VA_CALL OnPush(int32_t, veloapi::IPushMessage *message, int32_t, int32_t *, int32_t) {
+        Keeper &k = Get();
+        veloapi::ISimpleQuote *quote = message->SimpleQuote(nullptr, -1);
+        if (!quote) return 0;
+        k.seen.push_back(Read(quote));
+        if (k.keepNext) k.kept.emplace_back(quote, k.seen.back()); // released at the end of the test
+        else quote->Release();
+        k.keepNext = false;
+        return 0;
+    }
+};
+
+// Rounds refill the last round's data in place once nothing made from it is alive: an object
+// the receiver keeps past its push still says what it said then, every round gives the
+// market's truth, and a reseed starts the code again.
+TEST_F(SimTest, ObjectsKeptPastTheirPushKeepTheirValuesWhileRoundsGoOn) {
+    StartDefault();
+    const int32_t quote[] = {3};
+    Keeper &k = Keeper::Get();
+    k = Keeper();
+    ASSERT_EQ(sim.SubStock(1, 0x101, 0x101, "600000", 1, quote, &Keeper::OnPush, -1), 0);
+    for (int round = 1; round <= 30; ++round) {
+        k.keepNext = round % 10 == 3;
+        ASSERT_EQ(ctl.PushRoundNow(), 1);
+        VaSimTruth truth;
+        ASSERT_EQ(ctl.GetTruth(0x101, "600000", &truth), 0);
+        ASSERT_EQ(static_cast<size_t>(round), k.seen.size());
+        EXPECT_EQ((QuoteValues{truth.last, truth.high, truth.low, truth.amount, truth.volume}), k.seen.back())
+            << "round " << round;
+    }
+    ASSERT_EQ(3u, k.kept.size());
+    EXPECT_FALSE(k.kept[0].second == k.kept[2].second) << "the market moved between the kept pushes";
+    for (auto &kept : k.kept) {
+        EXPECT_EQ(kept.second, Read(kept.first));
+        kept.first->Release();
+    }
+
+    ctl.Reseed(kDefaultTestSeed);
+    ASSERT_EQ(ctl.PushRoundNow(), 1);
+    VaSimTruth truth;
+    ASSERT_EQ(ctl.GetTruth(0x101, "600000", &truth), 0);
+    EXPECT_EQ(1u, truth.steps);
+    EXPECT_EQ((QuoteValues{truth.last, truth.high, truth.low, truth.amount, truth.volume}), k.seen.back());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,67 @@ BrokenStock gBrokenStock;
 veloapi::IStockInfo *VA_CALL BrokenGetStockInfo(int32_t, const char *) {
     gBrokenStock.AddRef();
     return &gBrokenStock;
+}
+
+// The simple-quote operations each fetch calls, in order: exactly those it writes, once
+// each (a store block's limit prices and futures value only on futures markets).
+TEST_F(SnapshotTest, EachFetchAsksTheQuoteForWhatItWritesInOrder) {
+    using Sequence = std::vector<std::string>;
+    const Sequence blockPrices = {"quote.7", "quote.4", "quote.5", "quote.6", "quote.12", "quote.8", "quote.11"};
+    const auto cat = [](std::initializer_list<Sequence> parts) {
+        Sequence all;
+        for (const Sequence &p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    // Only the simple quote's operations: the order books have their own writers.
+    const auto quoteCalls = [](const Sequence &calls) {
+        Sequence quote;
+        for (const std::string &c : calls)
+            if (c.rfind("quote.", 0) == 0) quote.push_back(c);
+        return quote;
+    };
+    struct Case {
+        const char *what;
+        char market;
+        std::function<void()> fetch;
+        Sequence expected;
+    };
+    TQuoteRecord block;
+    SZOptionExtra option;
+    TNeeqQuoteRecord neeq;
+    THostQuote host;
+    const Case cases[] = {
+        {"SnapshotQuote", '1', [&] { SnapshotQuote(ctx_, &block, "600000", &option, 0x101); },
+         cat({{"quote.3"}, blockPrices, {"quote.20", "quote.21", "quote.22"}})},
+        {"SnapshotQuote, futures", '5', [&] { SnapshotQuote(ctx_, &block, "600000", &option, 0x101); },
+         cat({{"quote.3"}, blockPrices, {"quote.9", "quote.10", "quote.20", "quote.21", "quote.22"}})},
+        {"RefreshQuote", '1', [&] { RefreshQuote(ctx_, &block, "600000", 0x101); }, cat({{"quote.3"}, blockPrices})},
+        {"RefreshQuote, futures", 'a', [&] { RefreshQuote(ctx_, &block, "600000", 0x101); },
+         cat({{"quote.3"}, blockPrices, {"quote.9", "quote.10", "quote.15"}})},
+        {"SnapshotNeeqQuote", '9', [&] { SnapshotNeeqQuote(ctx_, &neeq, "600000", 0x101); }, blockPrices},
+        {"FetchHostQuote", '1', [&] { FetchHostQuote(ctx_, &host, "600000", 0x101); },
+         {"quote.7", "quote.8", "quote.4", "quote.5", "quote.6", "quote.12", "quote.11", "quote.9", "quote.10"}},
+        {"BatchToHostQuotes", '1',
+         [&] {
+             veloapi::IBatchRequest *batch = functions_.CreatRealTimeEX();
+             const char *codes[] = {"600000"};
+             functions_.GetRealTimeEx(batch, 0x101, 1, codes, 0);
+             VsList *list = vs_list_new();
+             BatchToHostQuotes(ctx_, list, batch, '1');
+             batch->Release();
+             vs_list_free(list);
+         },
+         {"quote.7", "quote.8", "quote.4", "quote.5", "quote.6", "quote.12", "quote.11", "quote.9", "quote.10"}},
+    };
+    api_.SetInstrument(Instrument(0x101, "600000"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(&block, 0, sizeof block);
+        block.Market = c.market;
+        FakeQuoteApi::StartRecording();
+        c.fetch();
+        EXPECT_EQ(quoteCalls(FakeQuoteApi::StopRecording()), c.expected);
+    }
 }
 
 TEST_F(SnapshotTest, FailureIsReportedAndKeepsWhatWasWritten) {

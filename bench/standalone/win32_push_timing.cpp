@@ -1,0 +1,158 @@
+// The push path of the Windows build, timed in one process (run it under Wine with
+// bench/win32_push_timing.sh): the quote API's push callback work (DispatchQuotePush, a
+// simple quote in output mode 1) and DealSIMPLEQUOTE alone, driven directly with prebuilt
+// objects for 10,000 codes in turn and for one code, with the window post stubbed, against
+// the floor of copying the bytes one push writes (a quote block and a THostQuote) into the
+// same 10,000 records in turn. Prints nanoseconds per push, the ratio to the floor, and
+// the local-time reads per push: the environment's clock and the process's GetLocalTime
+// calls (counted through its import table).
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "push/quote_dispatch.h"
+#include "push/realtime_handlers.h"
+#include "push_feed.h"
+#include "store/host_quote.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long gGetLocalTimeCalls = 0;
+VOID(WINAPI *gRealGetLocalTime)(LPSYSTEMTIME) = nullptr;
+VOID WINAPI CountingGetLocalTime(LPSYSTEMTIME st) {
+    ++gGetLocalTimeCalls;
+    gRealGetLocalTime(st);
+}
+
+// Points this executable's import of kernel32's GetLocalTime at the counter.
+bool CountGetLocalTime() {
+    auto *base = reinterpret_cast<BYTE *>(GetModuleHandleA(nullptr));
+    auto *dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
+    auto *nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    void *target = reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetLocalTime"));
+    if (!dir.VirtualAddress || !target) return false;
+    for (auto *imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + dir.VirtualAddress); imp->Name; ++imp) {
+        for (auto *thunk = reinterpret_cast<IMAGE_THUNK_DATA *>(base + imp->FirstThunk); thunk->u1.Function; ++thunk) {
+            if (reinterpret_cast<void *>(thunk->u1.Function) != target) continue;
+            DWORD old;
+            VirtualProtect(&thunk->u1.Function, sizeof thunk->u1.Function, PAGE_READWRITE, &old);
+            gRealGetLocalTime = reinterpret_cast<decltype(gRealGetLocalTime)>(target);
+            thunk->u1.Function = reinterpret_cast<decltype(thunk->u1.Function)>(&CountingGetLocalTime);
+            VirtualProtect(&thunk->u1.Function, sizeof thunk->u1.Function, old, &old);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The counting post of the benchmarks, and a count of the environment's clock reads.
+class TimingEnv : public bench::CountingEnv {
+public:
+    vs::LocalTime Now() override {
+        ++nowCalls;
+        return CountingEnv::Now();
+    }
+    long nowCalls = 0;
+};
+
+struct Figure {
+    double nsPerPush;
+    double clockReads, localTimeCalls; // per push
+    long localTimeTotal;               // over every repetition
+    double seconds;                    // of every repetition
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+constexpr int kRepetitions = 5;
+
+template <class Push> Figure Time(TimingEnv &env, int codes, int pushes, Push push) {
+    std::vector<double> ns;
+    long clock0 = env.nowCalls, local0 = gGetLocalTimeCalls;
+    Clock::time_point began = Clock::now();
+    for (int r = 0; r < kRepetitions; ++r) {
+        int at = 0;
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < pushes; ++i) {
+            push(at);
+            if (++at == codes) at = 0;
+        }
+        ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() / pushes);
+    }
+    const double all = static_cast<double>(kRepetitions) * pushes;
+    return Figure{Median(ns), (env.nowCalls - clock0) / all, (gGetLocalTimeCalls - local0) / all,
+                  gGetLocalTimeCalls - local0, std::chrono::duration<double>(Clock::now() - began).count()};
+}
+
+double CopyFloor(int pushes) {
+    struct Written {
+        TQuoteRecord block;
+        THostQuote host;
+    };
+    std::vector<Written> records(bench::kFeedCodes);
+    Written source;
+    std::memset(&source, 0x11, sizeof source);
+    std::vector<double> ns;
+    for (int r = 0; r < kRepetitions; ++r) {
+        int at = 0;
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < pushes; ++i) {
+            std::memcpy(&records[at], &source, sizeof source);
+            asm volatile("" : : "r"(&records[at]) : "memory"); // the copy happens, once per push
+            if (++at == bench::kFeedCodes) at = 0;
+            source.block.Time++;
+        }
+        ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() / pushes);
+    }
+    return Median(ns);
+}
+
+void Print(const char *name, int codes, const Figure &f, double floor) {
+    std::printf("%-16s %5d codes %6.0f ns/push %5.1fx floor  per push: %.4f clock reads, %.4f GetLocalTime"
+                " (%ld in %.2f s)\n",
+                name, codes, f.nsPerPush, f.nsPerPush / floor, f.clockReads, f.localTimeCalls, f.localTimeTotal,
+                f.seconds);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // Pushes per repetition: 200,000 for the figures, a few for the win32 lane's run.
+    const int pushes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200000;
+    const bool counted = CountGetLocalTime();
+    TimingEnv env;
+    vs::ScopedEnv scoped(&env);
+    bench::Feed feed;
+    for (int i = 0; i < bench::kFeedCodes; i++) { // every notification item made: the steady state
+        feed.message.info = &feed.infos[i];
+        vs::DealSIMPLEQUOTE(feed.ctx, '1', &feed.message);
+    }
+    const double floor = CopyFloor(pushes);
+    std::printf("floor: %u bytes into %d records: %.1f ns/push%s\n",
+                static_cast<unsigned>(sizeof(TQuoteRecord) + sizeof(THostQuote)), bench::kFeedCodes, floor,
+                counted ? "" : "  (GetLocalTime not counted: no import found)");
+    const int32_t kind = 3;
+    for (int codes : {bench::kFeedCodes, 1}) {
+        Print("push callback", codes, Time(env, codes, pushes, [&](int at) {
+                  feed.message.info = &feed.infos[at];
+                  vs::DispatchQuotePush(feed.ctx, 1, &feed.message, 1, &kind);
+              }), floor);
+        Print("DealSIMPLEQUOTE", codes, Time(env, codes, pushes, [&](int at) {
+                  feed.message.info = &feed.infos[at];
+                  vs::DealSIMPLEQUOTE(feed.ctx, '1', &feed.message);
+              }), floor);
+    }
+    std::printf("posts stubbed: %lld\n", static_cast<long long>(env.posts.load()));
+    return 0;
+}
