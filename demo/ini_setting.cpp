@@ -94,4 +94,17 @@ std::string IniValue(const std::string &path, const std::string &section, const 
     return "";
 }
 
+bool HasIniKey(const std::string &path, const std::string &section, const std::string &key) {
+    bool inSection = false;
+    for (const std::string &line : Lines(path)) {
+        std::string name;
+        if (OpensSection(line, &name)) {
+            inSection = name == Lower(section);
+            continue;
+        }
+        if (inSection && IsKey(line, key)) return true;
+    }
+    return false;
+}
+
 } // namespace velohost

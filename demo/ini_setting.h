@@ -13,5 +13,7 @@ bool SetIniValue(const std::string &path, const std::string &section, const std:
                  const std::string &value);
 // The value of key in [section] as the file has it, or "" (names compared without case).
 std::string IniValue(const std::string &path, const std::string &section, const std::string &key);
+// True when the file has the key in [section] (names compared without case).
+bool HasIniKey(const std::string &path, const std::string &section, const std::string &key);
 
 } // namespace velohost

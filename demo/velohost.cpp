@@ -24,6 +24,7 @@
 #include <unistd.h>
 #endif
 
+#include "backfill_view.h"
 #include "board.h"
 #include "harness/executable_folder.h"
 #include "harness/loaded_library.h"
@@ -59,10 +60,17 @@ struct Options {
     int pushRate = -1;
     int watchdog = -1;
     double silenceAt = -1, resumeAt = -1;
+    bool backfill = false;
     std::string quote, minutes, batch;
     std::string record, replay;
     bool replayFast = false;
 };
+
+// --backfill: the stand-in's clock is held in the morning session, and Shanghai breaks for
+// this many minutes of it.
+constexpr int32_t kBackfillClock = 103000;
+constexpr int32_t kBackfillBreakMinutes = 5;
+constexpr double kBackfillBreakAt = 3;
 
 void Usage() {
     std::printf(
@@ -77,6 +85,8 @@ void Usage() {
         "                      [Watchdog] SilentSeconds=N and AllHours=1 into data_svr.ini (0 turns it off)\n"
         "  --silence-at S      the stand-in stops pushing Shanghai after S seconds, connection kept\n"
         "  --resume-at S       and pushes it again after S seconds\n"
+        "  --backfill          fill the minute line after a break ([Watchdog] BackfillMinutes=1): Shanghai\n"
+        "                      breaks for five minutes of the stand-in's clock at --break-at (default 3 s)\n"
         "  --plain             print snapshots instead of drawing in place\n"
         "  --quote M,CODE      print one code's host quote record and exit\n"
         "  --minutes M,CODE    print one code's minute line and exit\n"
@@ -109,6 +119,7 @@ bool ParseOptions(int argc, char **argv, Options *o) {
         else if (arg == "--watchdog" && value(&v)) o->watchdog = std::max(0, std::atoi(v.c_str()));
         else if (arg == "--silence-at" && value(&v)) o->silenceAt = std::atof(v.c_str());
         else if (arg == "--resume-at" && value(&v)) o->resumeAt = std::atof(v.c_str());
+        else if (arg == "--backfill") o->backfill = true;
         else if (arg == "--quote" && value(&v)) o->quote = v;
         else if (arg == "--minutes" && value(&v)) o->minutes = v;
         else if (arg == "--batch" && value(&v)) o->batch = v;
@@ -328,6 +339,10 @@ int main(int argc, char **argv) {
         Print("replaying %s%s\n", options.replay.c_str(), options.replayFast ? " as fast as it can" : "");
     }
     if (!options.record.empty()) Print("recording into %s\n", options.record.c_str());
+    // The option owns its key: set by --backfill, switched off again by a run without it.
+    const std::string serverIni = folder + "data_svr.ini";
+    if (options.backfill || HasIniKey(serverIni, "Watchdog", "BackfillMinutes"))
+        SetIniValue(serverIni, "Watchdog", "BackfillMinutes", options.backfill ? "1" : "0");
 
     HostModule module;
     if (!module.Load(&error)) {
@@ -354,6 +369,7 @@ int main(int argc, char **argv) {
     }
     bool haveSim = LoadSimControl(folder, &sim);
     if (haveSim && options.pushRate >= 0) sim.SetPushRate(options.pushRate);
+    if (haveSim && options.backfill) sim.SetTimeOfDay(kBackfillClock);
 
     Board board(Out().CanRedraw(), start);
     board.ShowDepth(options.level2);
@@ -417,6 +433,19 @@ int main(int argc, char **argv) {
             if (*hasSpeed) board.SetBook(market, code, ReadQuoteRecord(&raw));
         });
     };
+    // --backfill: the watch list's first Shanghai code (else 600000) on the minute line.
+    std::string backfillCode = "600000";
+    const std::string items = "|" + options.watch;
+    const size_t shanghai = items.find("|1,");
+    if (shanghai != std::string::npos) {
+        const size_t bar = items.find('|', shanghai + 1);
+        const std::string code = items.substr(shanghai + 3, bar == std::string::npos ? std::string::npos : bar - shanghai - 3);
+        if (!code.empty()) backfillCode = code;
+    }
+    int32_t heldLast = -1;
+    if (options.backfill)
+        table->subscibe(provider, ("1," + backfillCode + "|").c_str(), VS_FUNC_TIME_SHARING, /*bAutoUnsub*/ 0,
+                        /*iOutMode*/ 1, /*hRecvWnd*/ 0);
     int64_t subscribeCallsAtBreak = -1;
     bool broke = false, restored = false;
     bool silenced = false, resumed = false;
@@ -429,7 +458,15 @@ int main(int argc, char **argv) {
     auto nextDraw = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.plain ? 1000 : 0);
     while (std::chrono::steady_clock::now() < end) {
         double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (haveSim && !broke && options.breakAt >= 0 && elapsed >= options.breakAt) {
+        if (haveSim && options.backfill && !broke &&
+            elapsed >= (options.breakAt >= 0 ? options.breakAt : kBackfillBreakAt)) {
+            broke = true;
+            const VsList *line = table->GetMinuteList(provider, '1', backfillCode.c_str());
+            heldLast = line ? line->count - 1 : -1;
+            sim.BreakMarketFor(0x101, kBackfillBreakMinutes);
+            board.Notice("scripted break of Shanghai for five minutes of the stand-in's clock, then restored");
+        }
+        if (haveSim && !options.backfill && !broke && options.breakAt >= 0 && elapsed >= options.breakAt) {
             broke = true;
             sim.GetCounters(&counters);
             subscribeCallsAtBreak = counters.subStock[1];
@@ -481,6 +518,7 @@ int main(int argc, char **argv) {
     readStore();
     board.Draw();
     double seconds = board.ElapsedSeconds();
+    if (options.backfill && heldLast >= 0) PrintBackfilledMinutes(provider, '1', backfillCode, heldLast);
     module.Finalize();
 
     Print("\nsummary after %.1f s\n", seconds);

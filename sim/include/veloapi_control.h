@@ -176,6 +176,13 @@ typedef struct VaSimTruth {
 int32_t VaSimReportState(int32_t marketType, int32_t state);
 int32_t VaSimBreakMarket(int32_t marketType);   /* state -1 */
 int32_t VaSimRestoreMarket(int32_t marketType); /* state 6 */
+/* A break of the given length of the stand-in's clock: state -1 for the type (or all), the
+   clock moved on by minutes (0..1440; a fixed time of day moves, the local clock gets an
+   offset that VaSimResetControls clears; both wrap at midnight), then state 6. No push of
+   the type is made meanwhile; a later minute-data request answers the minutes of the break
+   from the day's line like any other minute. Each report waits like VaSimReportState.
+   Result: that of the restore, or -1 (minutes out of range, not initialised, type not served). */
+int32_t VaSimBreakMarketFor(int32_t marketType, int32_t minutes);
 /* Current state of a served type; -1000 when not served or not initialised. */
 int32_t VaSimMarketState(int32_t marketType);
 
@@ -257,6 +264,7 @@ struct VaSimControl {
     int32_t (*ReportState)(int32_t, int32_t) = nullptr;
     int32_t (*BreakMarket)(int32_t) = nullptr;
     int32_t (*RestoreMarket)(int32_t) = nullptr;
+    int32_t (*BreakMarketFor)(int32_t, int32_t) = nullptr;
     int32_t (*MarketState)(int32_t) = nullptr;
     int32_t (*SilenceMarket)(int32_t, int32_t) = nullptr;
     void (*SetPushRate)(int32_t) = nullptr;
@@ -286,6 +294,7 @@ struct VaSimControl {
         one(ReportState, "VaSimReportState");
         one(BreakMarket, "VaSimBreakMarket");
         one(RestoreMarket, "VaSimRestoreMarket");
+        one(BreakMarketFor, "VaSimBreakMarketFor");
         one(MarketState, "VaSimMarketState");
         one(SilenceMarket, "VaSimSilenceMarket");
         one(SetPushRate, "VaSimSetPushRate");

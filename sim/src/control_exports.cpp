@@ -7,6 +7,7 @@
 #include "library.h"
 #include "silenced_markets.h"
 #include "replay.h"
+#include "sim_clock.h"
 #include "sim_export.h"
 #include "sim_log.h"
 #include "veloapi_control.h"
@@ -24,6 +25,14 @@ VA_EXPORT int32_t VaSimBreakMarket(int32_t marketType) { return VaSimReportState
 
 VA_EXPORT int32_t VaSimRestoreMarket(int32_t marketType) {
     return VaSimReportState(marketType, veloapi::kStateConnected);
+}
+
+VA_EXPORT int32_t VaSimBreakMarketFor(int32_t marketType, int32_t minutes) {
+    if (minutes < 0 || minutes > 24 * 60) return -1;
+    const int32_t broken = VaSimBreakMarket(marketType);
+    if (broken < 0) return -1;
+    AdvanceClock(minutes * 60);
+    return VaSimRestoreMarket(marketType);
 }
 
 VA_EXPORT int32_t VaSimMarketState(int32_t marketType) {

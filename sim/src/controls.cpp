@@ -77,6 +77,7 @@ void ResetControls() {
     c.randomDropPermille = 0;
     c.connectDelayMs = kDefaultConnectDelayMs;
     c.timeOfDay = -1;
+    c.clockOffsetSeconds = 0;
     c.seed = kDefaultSeed;
     c.pushes = 0;
     c.connectEvents = 0;

@@ -29,6 +29,7 @@ struct Controls {
     std::atomic<int32_t> pushThreads{kDefaultPushThreads};
     std::atomic<int32_t> connectDelayMs{kDefaultConnectDelayMs};
     std::atomic<int32_t> timeOfDay{-1};
+    std::atomic<int32_t> clockOffsetSeconds{0}; // added to the local clock (VaSimBreakMarketFor)
     std::atomic<uint32_t> seed{kDefaultSeed};
 
     std::atomic<int64_t> objectsAlive{0};

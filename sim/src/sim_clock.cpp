@@ -6,6 +6,10 @@
 
 namespace vasim {
 
+namespace {
+constexpr int32_t kSecondsPerDay = 24 * 3600;
+} // namespace
+
 int32_t SecondsOfDay() {
     int32_t fixed = Ctl().timeOfDay.load();
     if (fixed >= 0) return (fixed / 10000) * 3600 + (fixed / 100 % 100) * 60 + fixed % 100;
@@ -23,7 +27,18 @@ int32_t SecondsOfDay() {
         cachedSeconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
         cachedNow = now;
     }
-    return cachedSeconds;
+    return (cachedSeconds + Ctl().clockOffsetSeconds.load()) % kSecondsPerDay;
+}
+
+void AdvanceClock(int32_t seconds) {
+    Controls &c = Ctl();
+    int32_t fixed = c.timeOfDay.load();
+    if (fixed >= 0) {
+        const int32_t moved = ((fixed / 10000) * 3600 + (fixed / 100 % 100) * 60 + fixed % 100 + seconds) % kSecondsPerDay;
+        c.timeOfDay = SecondsToHhmmss(moved);
+    } else {
+        c.clockOffsetSeconds = (c.clockOffsetSeconds.load() + seconds) % kSecondsPerDay;
+    }
 }
 
 int32_t SecondsToHhmmss(int32_t seconds) {

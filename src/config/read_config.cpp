@@ -142,6 +142,7 @@ ConfigOutcome ReadConfig(const std::string &folder, const std::string &logFile, 
     settings.SilentSeconds = std::max<int32_t>(0, ReadIniInteger(*server, "Watchdog", "SilentSeconds", 0));
     settings.WatchAllHours = ReadIniBool(*server, "Watchdog", "AllHours", false);
     settings.RecordFile = RecordFilePath(folder, server->ReadString("Record", "File", ""));
+    settings.BackfillMinutes = ReadIniInteger(*server, "Watchdog", "BackfillMinutes", 0);
 
     ServerReader reader(*server, *backup, logFile);
     xml.stock = ReadServerGroup(reader, "StockServer", "=====>");

@@ -23,6 +23,9 @@ struct ProviderSettings {
     // name taken in the module's folder; empty: nothing is recorded. Set and read at
     // construction only, before the quote API's threads start.
     std::string RecordFile;
+    // [Watchdog] BackfillMinutes: above 0, the minute lines of a market are filled from the
+    // quote API after its connection is restored (0, the default, or below: off).
+    std::atomic<int32_t> BackfillMinutes{0};
 };
 
 // The module's switches. They outlive one provider: like the log threshold, each keeps

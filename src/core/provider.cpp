@@ -46,8 +46,16 @@ Provider::Provider(ModuleState &module, const ProviderOptions &options) : module
     push_.minuteIndex = &FMinuteIndex;
     push_.logFile = &FLogFile;
     push_.showMsg = [this](const std::string &text) { ShowMsg(text); };
-    push_.resubscribe = [this] { Resubscribe(); };
-    push_.resubscribeMarket = [this](int32_t iExch) { ResubscribeMarket(iExch); };
+    // A restored connection also queues the minute-line backfill: the lines' last minutes
+    // are noted before the renewal's pushes can add copies to them.
+    push_.resubscribe = [this] {
+        backfill_.Queue(0, true);
+        Resubscribe();
+    };
+    push_.resubscribeMarket = [this](int32_t iExch) {
+        backfill_.Queue(iExch, false);
+        ResubscribeMarket(iExch);
+    };
 }
 
 Provider::~Provider() = default;
@@ -116,6 +124,8 @@ bool Provider::RunConstruction(const std::string &svrIniName, const std::string 
     // (The Level-2 account starts empty with the query service.)
     market_.ClearReadyFlags();
     module_.switches.ApiParamSet = false;
+    // The backfill's worker, when the configuration asks for it, before the first connection.
+    backfill_.Start();
     // 11. The init thread, with the second argument exactly as the host passed it.
     SetCallbackTarget(this);
     InitThread::Params params;
@@ -162,6 +172,8 @@ void Provider::Destroy(Provider *provider) {
 void Provider::RunDestruction() {
     // The init thread is stopped first, so InitApi never runs beside UnInitApi.
     RunStep([&] { initThread_.StopAndJoin(); });
+    // The backfill asks the quote API and writes into the records: stopped before either goes.
+    RunStep([&] { backfill_.Stop(); });
     // 1. Traffic counters: sent, then received.
     RunStep([&] {
         int64_t sent = api_.GetTotalSendbytes ? api_.GetTotalSendbytes() : 0;

@@ -19,6 +19,7 @@
 #include "store/quote_store.h"
 #include "core/module_state.h"
 #include "query/query_service.h"
+#include "subscribe/minute_backfill.h"
 #include "subscribe/subscription_book.h"
 #include "subscribe/subscription_service.h"
 #include "support/message_log.h"
@@ -68,6 +69,8 @@ public:
     // The resubscription after a reconnect, on the quote API's callback thread.
     void Resubscribe() { subscriptionService_.Resubscribe(); }
     void ResubscribeMarket(int32_t iExch) { subscriptionService_.ResubscribeMarket(iExch); }
+    // The minute lines filled after a reconnect ([Watchdog] BackfillMinutes).
+    MinuteBackfill &Backfill() { return backfill_; }
 
     // ---- The operations, slot by slot, in the host's parameter order ----
     int32_t subscibe(const char *pSud, int32_t iFunc, uint32_t hRecvWnd, uint8_t iOutMode, uint8_t bAutoUnsub) {
@@ -181,6 +184,7 @@ private:
                                              module_.refusedPosts};
     QueryService queryService_{store_, market_, api_, settings_, FLogFile, messages_, module_.statusWindows,
                                module_.switches, initThread_};
+    MinuteBackfill backfill_{subscriptions_, store_, market_, api_, settings_};
     uintptr_t timerWindow_ = 0;
     // The silent-feed watchdog and what it reads of the push path; none while it is off.
     FeedActivity feedActivity_;

@@ -20,6 +20,7 @@ TDataList::~TDataList() {
     Clear();
     vs_shared_free(list_.items);
     for (void **items : retired_) vs_shared_free(items);
+    for (void *block : retiredBlocks_) vs_shared_free(block);
 }
 
 TDataList *TDataList::FromVsList(VsList *list) { return reinterpret_cast<TDataList *>(list); }
@@ -40,6 +41,22 @@ int32_t TDataList::Append(void *block) {
     // The item (and the block it points to) is complete before a reader can count it.
     __atomic_store_n(&list_.count, count + 1, __ATOMIC_RELEASE);
     return count;
+}
+
+bool TDataList::Replace(int32_t index, void *block) {
+    if (index < 0 || index >= list_.count) return false;
+    try {
+        // Room first, so nothing changes when memory runs out; grown by doubling, as a
+        // backfill retires many blocks one by one.
+        if (retiredBlocks_.size() == retiredBlocks_.capacity())
+            retiredBlocks_.reserve(retiredBlocks_.size() < 8 ? 8 : retiredBlocks_.size() * 2);
+    } catch (...) {
+        return false;
+    }
+    void *old = list_.items[index];
+    __atomic_store_n(&list_.items[index], block, __ATOMIC_RELEASE);
+    if (old) retiredBlocks_.push_back(old);
+    return true;
 }
 
 void TDataList::Delete(int32_t index) { vs_list_remove(&list_, index); }

@@ -11,7 +11,9 @@
 // and an item array that has to grow is copied into a larger one while the replaced
 // array stays allocated until the list goes. A list made with a first reserve (the
 // minute line: a trading day of points) takes that many slots with its first item, so in
-// the ordinary case its item array never changes at all.
+// the ordinary case its item array never changes at all. An item replaced by another block
+// (Replace) is swapped in one store, and the replaced block also stays allocated until the
+// list goes.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +46,11 @@ public:
     // The caller holds Guard(). Append takes ownership of block on success (index >= 0);
     // on -1 (out of memory) the block stays the caller's.
     int32_t Append(void *block);
+    // Puts block in the place of the item at index, complete before a reader can see it; the
+    // replaced block stays allocated until the list goes (a reader may be reading it). Takes
+    // ownership of block on true; false (index out of range, or out of memory) leaves it the
+    // caller's and the list unchanged.
+    bool Replace(int32_t index, void *block);
     void Delete(int32_t index);
     void Clear();
 
@@ -57,6 +64,8 @@ private:
     int32_t firstReserve_;
     // Item arrays replaced by a larger one: a reader may still hold one; freed with the list.
     std::vector<void **> retired_;
+    // Blocks replaced by Replace, for the same reason.
+    std::vector<void *> retiredBlocks_;
 };
 
 } // namespace vs

@@ -4,7 +4,8 @@
 //
 // The store's lists are read by the host in place while the push handlers append to them
 // on the quote API's threads: they are changed only under the record's lock, and the
-// last point is rewritten in place, never replaced.
+// last point is rewritten in place, never replaced (only the minute-line backfill swaps
+// points of a break for new blocks: subscribe/minute_backfill.h).
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -82,15 +83,7 @@ bool QueryService::MinutesOfCode(const std::string &marketItem, const std::strin
     }
 
     // The host's code itself, without the code map. No lock while the quote API is asked.
-    MinuteHistory history;
-    try {
-        const std::string upperCode = UpperAscii(code);
-        ApiRef<veloapi::IStockInfo> info(api_.GetStockInfo(type, upperCode.c_str()));
-        if (info) history = ReadMinuteHistory(info.get(), nullptr, marketItem, 0);
-    } catch (...) {
-        history.failed = true;
-        history.failure = CurrentFailureText();
-    }
+    MinuteHistory history = RequestMinuteHistory(api_, type, UpperAscii(code), marketItem, 0);
 
     TDataList &line = *record->MinuteList;
     auto inRange = [&](const MinutePoint &p) { return startTime <= p.Time && p.Time <= endTime; };

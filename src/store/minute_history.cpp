@@ -39,6 +39,24 @@ MinuteHistory ReadMinuteHistory(IStockInfo *info, PushCallback callback, const s
     return history;
 }
 
+MinuteHistory RequestMinuteHistory(const QuoteApiFunctions &api, int32_t type, const std::string &code,
+                                   const std::string &market, int32_t from) {
+    try {
+        ApiRef<IStockInfo> info(api.GetStockInfo(type, code.c_str()));
+        if (info) return ReadMinuteHistory(info.get(), nullptr, market, from);
+    } catch (const std::exception &e) {
+        MinuteHistory history;
+        history.failed = true;
+        history.failure = e.what();
+        return history;
+    } catch (...) {
+        MinuteHistory history;
+        history.failed = true;
+        return history;
+    }
+    return MinuteHistory();
+}
+
 int32_t ReadMinutePoints(IMinuteData *data, int32_t from, int32_t count, const std::string &market,
                          const std::function<ISimpleQuote *()> &simpleQuote, std::vector<MinutePoint> &points) {
     bool askedPrevClose = false, havePrevClose = false;

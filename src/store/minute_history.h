@@ -9,6 +9,7 @@
 
 #include "market/data_list.h"
 #include "api/quote_api.h"
+#include "api/quote_api_binding.h"
 #include "veloshell/records.h"
 #include "veloshell/vs_list.h"
 
@@ -32,6 +33,14 @@ struct MinuteHistory {
 // below the count among them) ends the reading and is described in the result.
 MinuteHistory ReadMinuteHistory(veloapi::IStockInfo *info, veloapi::PushCallback callback, const std::string &market,
                                 int32_t from);
+
+// The minute request of a code: the stock information of (type, code) asked of the quote
+// API (the code as given: the caller upper-cases it) and its minutes read from index
+// `from` on by the rule above, with no push callback. No stock information gives no
+// points and no failure. Never throws. The caller holds no lock: the library may call back
+// on the calling thread.
+MinuteHistory RequestMinuteHistory(const QuoteApiFunctions &api, int32_t type, const std::string &code,
+                                   const std::string &market, int32_t from);
 
 // Turns the minute items from index `from` to count - 1 into points, in order, by the rule
 // above; the previous close comes from the simple-quote object that simpleQuote hands over

@@ -43,6 +43,9 @@ TEST(DemoIniSetting, SetsOneKeyAndKeepsTheRest) {
     }
     EXPECT_EQ(velohost::IniValue(Path(), "B", "SilentSeconds"), "9");
     EXPECT_EQ(velohost::IniValue(Path(), "B", "missing"), "");
+    EXPECT_TRUE(velohost::HasIniKey(Path(), "watchdog", "SILENTSECONDS"));
+    EXPECT_FALSE(velohost::HasIniKey(Path(), "Watchdog", "BackfillMinutes"));
+    EXPECT_FALSE(velohost::HasIniKey(Path(), "Other", "SilentSeconds"));
     std::remove(Path().c_str());
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,27 @@ TEST(DemoSetup, WatchdogOptionWritesTheSettingAndShowsTheRenewalOfASilencedFeed)
                   u8"provider log: 市场[257]连接正常但已2秒未收到行情推送，第1次执行单市场重订阅")),
               std::string::npos)
         << run.output;
+}
+
+// --backfill switches the setting on in the folder's ini, breaks Shanghai for five minutes of
+// the stand-in's clock and shows the line around the break; a run without it switches it off.
+TEST(DemoSetup, BackfillShowsTheMinutesOfTheBreakAndOwnsItsSetting) {
+    DemoFolder folder("backfill");
+    const DemoRun run = folder.Start("--seconds 4 --break-at 1 --backfill --watch '1,600000|'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("minute line of 1,600000 around the break"), std::string::npos) << run.output;
+    size_t filled = 0;
+    for (size_t at = run.output.find("of the break, filled"); at != std::string::npos;
+         at = run.output.find("of the break, filled", at + 1))
+        filled++;
+    EXPECT_EQ(filled, 4u) << run.output;
+    auto ini = [&] {
+        std::ifstream in(folder.File("data_svr.ini"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_NE(ini().find("[Watchdog]\r\nBackfillMinutes=1\r\n"), std::string::npos) << ini();
+    ASSERT_EQ(folder.Start("--seconds 1 --watch '1,600000|'").status, 0);
+    EXPECT_NE(ini().find("BackfillMinutes=0\r\n"), std::string::npos) << ini();
 }
 
 } // namespace

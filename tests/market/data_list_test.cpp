@@ -77,6 +77,28 @@ TEST(TDataListTest, GrowingNeverFreesTheArrayAReaderHolds) {
     EXPECT_EQ(ValueOf(list.Item(39)), 39);
 }
 
+// A replaced item's block stays readable (the address sanitizer shows a read of a freed
+// one) and is freed with the list (a leak shows too), also when the host then deletes the
+// new item.
+TEST(TDataListTest, ReplacedBlockIsKeptUntilTheListGoes) {
+    std::mutex guard;
+    TDataList list(&guard);
+    for (int32_t i = 0; i < 3; i++) list.Append(Block(i));
+    void *old = list.Item(1);
+    void *fresh = Block(11);
+    EXPECT_TRUE(list.Replace(1, fresh));
+    EXPECT_EQ(list.Item(1), fresh);
+    EXPECT_EQ(ValueOf(old), 1) << "the replaced block is still readable";
+    EXPECT_EQ(list.Count(), 3);
+    list.AsVsList()->ops->Delete(list.AsVsList(), 1);
+    EXPECT_EQ(ValueOf(old), 1);
+
+    void *refused = Block(99);
+    EXPECT_FALSE(list.Replace(2, refused)) << "beyond the count";
+    EXPECT_FALSE(list.Replace(-1, refused));
+    vs_shared_free(refused);
+}
+
 TEST(TDataListTest, HostDeleteWaitsForTheRecordLock) {
     std::mutex guard;
     TDataList list(&guard);

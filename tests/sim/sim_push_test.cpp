@@ -187,6 +187,37 @@ TEST_F(SimTest, SilenceStopsPushesOfTheTypeWhileItStaysConnected) {
     EXPECT_EQ(ctl.PushRoundNow(), 2);
 }
 
+// A break of five minutes of the stand-in's clock: no push meanwhile, the clock moved on, and
+// the minute data then answers the minutes of the break from the day's line.
+TEST_F(SimTest, BreakForMinutesMovesTheClockAndRestores) {
+    StartDefault();
+    sim.SubStock(1, 0x101, 0x101, "600000", 1, kQuoteAndBook, &Recorder::OnPush, -1);
+    auto before = Hold(Hold(sim.GetStockInfo(0x101, "600000"))->MinuteData(nullptr, -1));
+    int32_t held = 0;
+    before->Count(&held);
+    Recorder::Get().Clear();
+
+    ASSERT_EQ(ctl.BreakMarketFor(0x101, 5), 1);
+    const std::vector<ConnectEvent> events = Recorder::Get().Connects();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].state, -1);
+    EXPECT_EQ(events[1].state, 6);
+    EXPECT_TRUE(Recorder::Get().Pushes().empty());
+    EXPECT_EQ(ctl.MarketState(0x101), 6);
+
+    auto after = Hold(Hold(sim.GetStockInfo(0x101, "600000"))->MinuteData(nullptr, -1));
+    int32_t count = 0;
+    after->Count(&count);
+    EXPECT_EQ(count, held + 5);
+    for (int32_t i = 0; i + 1 < held; i++) EXPECT_EQ(after->Item(i)->price, before->Item(i)->price) << i;
+    ASSERT_EQ(ctl.PushRoundNow(), 1);
+    EXPECT_EQ(Recorder::Get().Pushes()[0].minuteCount, count);
+
+    EXPECT_EQ(ctl.BreakMarketFor(0x101, -1), -1);
+    EXPECT_EQ(ctl.BreakMarketFor(0x101, 1441), -1);
+    EXPECT_EQ(ctl.BreakMarketFor(0x307, 5), -1) << "a type not served";
+}
+
 TEST_F(SimTest, PushThreadsFollowThePushRate) {
     StartDefault();
     const int32_t kinds[] = {3, 17};
