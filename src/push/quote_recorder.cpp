@@ -162,6 +162,29 @@ void QuoteRecorder::Put(const uint8_t *record, size_t size) {
     else dropped_.fetch_add(1, std::memory_order_relaxed);
 }
 
+template <class Encode> void QuoteRecorder::PutEncoded(size_t size, Encode encode) {
+    switch (ring_.PutInPlace(size, encode)) {
+    case RecordRing::Placed::kStored:
+        queued_.fetch_add(1, std::memory_order_release);
+        return;
+    case RecordRing::Placed::kFull:
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return;
+    case RecordRing::Placed::kWraps:
+        break;
+    }
+    // Across the ring's end (once per round of the ring): through a buffer, in two pieces.
+    if (size <= kStackRecordBytes) {
+        uint8_t bytes[kStackRecordBytes];
+        encode(bytes);
+        Put(bytes, size);
+    } else {
+        std::vector<uint8_t> bytes(size);
+        encode(bytes.data());
+        Put(bytes.data(), size);
+    }
+}
+
 void QuoteRecorder::RecordPush(int32_t regId, IPushMessage *message, int32_t results, const int32_t *resultId,
                                bool hongKongTypes) {
     try {
@@ -169,28 +192,19 @@ void QuoteRecorder::RecordPush(int32_t regId, IPushMessage *message, int32_t res
         RecordedPush push;
         CapturePush(message, regId, results, resultId, hongKongTypes, &push);
         const size_t size = PushRecordSize(push);
-        if (size <= kStackRecordBytes) {
-            uint8_t bytes[kStackRecordBytes];
-            EncodePushRecord(bytes, size, received, push);
-            Put(bytes, size);
-        } else {
-            std::vector<uint8_t> bytes(size);
-            EncodePushRecord(bytes.data(), size, received, push);
-            Put(bytes.data(), size);
-        }
+        PutEncoded(size, [&](uint8_t *out) { EncodePushRecord(out, size, received, push); });
     } catch (...) {
         dropped_.fetch_add(1, std::memory_order_relaxed); // no memory for a long minute line
     }
 }
 
 void QuoteRecorder::RecordConnection(int32_t marketType, int32_t connection, int32_t state) {
-    uint8_t bytes[kConnectionRecordSize];
     RecordedConnection c;
     c.marketType = marketType;
     c.connection = connection;
     c.state = state;
-    EncodeConnectionRecord(bytes, WallMicros(), c);
-    Put(bytes, sizeof bytes);
+    const int64_t received = WallMicros();
+    PutEncoded(kConnectionRecordSize, [&](uint8_t *out) { EncodeConnectionRecord(out, received, c); });
 }
 
 } // namespace vs

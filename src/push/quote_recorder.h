@@ -44,6 +44,22 @@ public:
     explicit RecordRing(size_t capacity) : buffer_(capacity) {}
     // False (nothing stored) when the record does not fit beside what is waiting.
     bool Put(const uint8_t *record, size_t size);
+    enum class Placed { kStored, kFull, kWraps };
+    // Lets encode(out) write a record of size bytes straight into the ring, under the
+    // lock, when they lie in one piece after what is waiting: no copy through a buffer.
+    // kWraps (nothing stored) when they would cross the ring's end: the caller encodes into
+    // a buffer of its own and calls Put. encode must not throw.
+    template <class Encode> Placed PutInPlace(size_t size, Encode encode) {
+        std::lock_guard<SpinLock> lock(lock_);
+        const size_t capacity = buffer_.size();
+        if (size > capacity - used_) return Placed::kFull;
+        size_t head = tail_ + used_;
+        if (head >= capacity) head -= capacity;
+        if (size > capacity - head) return Placed::kWraps;
+        encode(&buffer_[head]);
+        used_ += size;
+        return Placed::kStored;
+    }
     // Hands what is waiting to write (at most two calls: the ring wraps), then frees it.
     // One reader at a time; the writers go on beside it.
     template <class Write> void Drain(Write write) {
@@ -93,6 +109,8 @@ public:
     void RecordConnection(int32_t marketType, int32_t connection, int32_t state);
     // Stores an encoded record (the two above end here).
     void Put(const uint8_t *record, size_t size);
+    // Stores a record of size bytes that encode(out) writes; encode must not throw.
+    template <class Encode> void PutEncoded(size_t size, Encode encode);
 
     // The writer's one-second line: logs the records dropped since the last line when at
     // least a second has passed since it (nowMs: a steady clock in milliseconds).
