@@ -21,60 +21,19 @@
 #include "support/log_writer.h"
 #include "support/time_keys.h"
 
+#include "push_feed.h"
+
 namespace {
 
 using namespace veloapi;
 
 constexpr int kCodes = 10000;
 
-class RecordCodeInfo : public bench::Static<ICodeInfo> {
-public:
-    std::string code;
-    const char *VA_CALL ApiCode() override { return code.c_str(); }
-    const char *VA_CALL Name() override { return "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0"; }
-    VA_UNUSED_SLOT(5)
-    char VA_CALL Status() override { return 'N'; }
-    VA_UNUSED_SLOT(7)
-    int32_t VA_CALL MarketType() override { return 0x101; }
-};
-
-// A simple-quote push message: code information and the quote, nothing else.
-class QuotePushMessage : public bench::Static<IPushMessage> {
-public:
-    RecordCodeInfo *info = nullptr;
-    bench::BenchQuote quote;
-    VA_UNUSED_SLOT(3) VA_UNUSED_SLOT(4)
-    ISimpleQuote *VA_CALL SimpleQuote(void *, int32_t) override { return &quote; }
-    IOrderBook *VA_CALL OrderBook(void *, int32_t) override { return nullptr; }
-    ICodeInfo *VA_CALL CodeInfo(void *) override { return info; }
-    VA_UNUSED_SLOT(8) VA_UNUSED_SLOT(9)
-    IMinuteData *VA_CALL MinuteData(void *) override { return nullptr; }
-    VA_UNUSED_SLOT(11) VA_UNUSED_SLOT(12) VA_UNUSED_SLOT(13)
-    INeeqLevels *VA_CALL NeeqLevels(void *, int32_t) override { return nullptr; }
-    VA_UNUSED_SLOT(15)
-    INeeqOrders *VA_CALL NeeqOrders(void *, int32_t) override { return nullptr; }
-    VA_UNUSED_SLOT(17) VA_UNUSED_SLOT(18) VA_UNUSED_SLOT(19) VA_UNUSED_SLOT(20)
-    VA_UNUSED_SLOT(21) VA_UNUSED_SLOT(22) VA_UNUSED_SLOT(23) VA_UNUSED_SLOT(24)
-    INeeqCombined *VA_CALL NeeqCombined(void *, int32_t) override { return nullptr; }
-    VA_UNUSED_SLOT(26) VA_UNUSED_SLOT(27) VA_UNUSED_SLOT(28)
-    IVcm *VA_CALL Vcm(void *) override { return nullptr; }
-    ICas *VA_CALL Cas(void *) override { return nullptr; }
-    VA_UNUSED_SLOT(31) VA_UNUSED_SLOT(32) VA_UNUSED_SLOT(33) VA_UNUSED_SLOT(34) VA_UNUSED_SLOT(35)
-    ISgtStatus *VA_CALL SgtStatus(void *) override { return nullptr; }
-    VA_UNUSED_SLOT(37)
-    ISgtQuota *VA_CALL SgtQuota(void *) override { return nullptr; }
-};
-
-// Counts posts instead of queueing them.
-class CountingEnv : public vs::ForwardingEnv {
-public:
-    CountingEnv() : ForwardingEnv(vs::SystemEnv()) {}
-    bool PostWindowMessage(uint32_t, uint32_t, intptr_t, intptr_t) override {
-        posts.fetch_add(1, std::memory_order_relaxed);
-        return true;
-    }
-    std::atomic<int64_t> posts{0};
-};
+// The push benchmark's objects: a code information, a message whose simple quote the
+// dispatch reads (kind 3 asks for nothing else), and an environment that counts posts.
+using RecordCodeInfo = bench::BenchCodeInfo;
+using QuotePushMessage = bench::BenchMessage;
+using bench::CountingEnv;
 
 struct Feed {
     Feed() : market(api, settings, logFile, firstMarketCheck) {
