@@ -25,49 +25,12 @@
 
 namespace {
 
-using namespace veloapi;
+constexpr int kCodes = bench::kFeedCodes;
 
-constexpr int kCodes = 10000;
-
-// The push benchmark's objects: a code information, a message whose simple quote the
-// dispatch reads (kind 3 asks for nothing else), and an environment that counts posts.
-using RecordCodeInfo = bench::BenchCodeInfo;
-using QuotePushMessage = bench::BenchMessage;
+// The push benchmark's fixture: 10,000 subscribed codes in output mode 1 and a message whose
+// simple quote the dispatch reads (kind 3 asks for nothing else), posts counted.
 using bench::CountingEnv;
-
-struct Feed {
-    Feed() : market(api, settings, logFile, firstMarketCheck) {
-        vs::gLogLevel = 0;
-        ctx.api = &api;
-        ctx.settings = &settings;
-        ctx.market = &market;
-        ctx.store = &store;
-        ctx.vcm = &vcm;
-        ctx.head = &head;
-        ctx.minuteIndex = &minuteIndex;
-        ctx.logFile = &logFile;
-        infos.resize(kCodes);
-        for (int i = 0; i < kCodes; i++) {
-            infos[i].code = std::to_string(600000 + i);
-            vs::TDataIndex *record =
-                store.FRealList.Add(vs::CodeKey('1', infos[i].code),
-                                    vs::NewDataIndex(vs::StoreKind::RealTime, '1', infos[i].code, 0x101, 1));
-            vs::AddWindowHandle(record, 1, 1000u + static_cast<uint32_t>(i));
-        }
-    }
-    vs::QuoteApiFunctions api;
-    vs::ProviderSettings settings;
-    std::string logFile;
-    std::atomic<bool> firstMarketCheck{false};
-    vs::MarketIndex market;
-    vs::QuoteStore store;
-    vs::VcmExpiryList vcm;
-    VsProviderObject head{};
-    std::atomic<int32_t> minuteIndex{0};
-    vs::PushContext ctx;
-    std::vector<RecordCodeInfo> infos;
-    QuotePushMessage message;
-};
+using bench::Feed;
 
 // range(0): codes gone round; range(1): 1 recording on, 0 off.
 void BM_RecordedPush(benchmark::State &state) {
