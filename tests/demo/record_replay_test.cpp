@@ -10,7 +10,7 @@
 #include <string>
 
 #if defined(VS_HAVE_DEMO)
-#include <sys/wait.h>
+#include "velohost_run.h"
 
 namespace {
 
@@ -23,23 +23,8 @@ std::string ReadAll(const fs::path &path) {
     return s.str();
 }
 
-struct VelohostRun {
-    int status;
-    std::string output;
-};
-
-VelohostRun Velohost(const fs::path &folder, const std::string &args) {
-    const std::string command = (folder / "velohost").string() + " --plain " + args + " 2>&1";
-    VelohostRun run{-1, ""};
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.output.append(buffer, n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
+using vs::testkit::DemoRun;
+using vs::testkit::RunVelohost;
 
 TEST(DemoRecordReplay, ARecordedRunIsReplayedIntoTheNext) {
     const fs::path folder = fs::path(VS_BIN_DIR) / "demo-record";
@@ -48,7 +33,7 @@ TEST(DemoRecordReplay, ARecordedRunIsReplayedIntoTheNext) {
     for (const char *file : {"velohost", "libveloshell.so", "libveloapi.so"})
         fs::copy_file(fs::path(VS_BIN_DIR) / file, folder / file);
 
-    const VelohostRun recorded = Velohost(folder, "--seconds 3 --push-rate 5 --watch '1,600000|2,000001|' --record day.rec");
+    const DemoRun recorded = RunVelohost(folder, "--seconds 3 --push-rate 5 --watch '1,600000|2,000001|' --record day.rec");
     ASSERT_EQ(recorded.status, 0) << recorded.output;
     EXPECT_NE(recorded.output.find("recording into day.rec"), std::string::npos) << recorded.output;
     const std::string file = ReadAll(folder / "day.rec");
@@ -59,7 +44,7 @@ TEST(DemoRecordReplay, ARecordedRunIsReplayedIntoTheNext) {
     EXPECT_NE(log.find("\xD0\xD0\xC7\xE9\xC2\xBC\xD6\xC6\xBD\xE1\xCA\xF8"), std::string::npos) << "the end line";
     EXPECT_NE(log.find("\xB6\xAA\xC6\xFA" "0\xCC\xF5\xBC\xC7\xC2\xBC"), std::string::npos) << "nothing dropped";
 
-    const VelohostRun replayed = Velohost(folder, "--seconds 3 --watch '1,600000|2,000001|' --replay day.rec --replay-fast");
+    const DemoRun replayed = RunVelohost(folder, "--seconds 3 --watch '1,600000|2,000001|' --replay day.rec --replay-fast");
     ASSERT_EQ(replayed.status, 0) << replayed.output;
     EXPECT_NE(replayed.output.find("replaying day.rec as fast as it can"), std::string::npos) << replayed.output;
     EXPECT_EQ(ReadAll(folder / "day.rec"), file) << "the replayed run records nothing";
@@ -67,7 +52,7 @@ TEST(DemoRecordReplay, ARecordedRunIsReplayedIntoTheNext) {
     EXPECT_NE(simLog.find("records played, 0 skipped"), std::string::npos) << simLog;
 
     std::ofstream(folder / "other.rec", std::ios::binary) << "not a record file";
-    const VelohostRun refused = Velohost(folder, "--seconds 1 --replay other.rec");
+    const DemoRun refused = RunVelohost(folder, "--seconds 1 --replay other.rec");
     EXPECT_EQ(refused.status, 2) << refused.output;
     EXPECT_NE(refused.output.find("is not a record file"), std::string::npos) << refused.output;
     std::error_code ignored;

@@ -12,16 +12,13 @@
 #include <vector>
 
 #if defined(VS_HAVE_DEMO)
-#include <sys/wait.h>
+#include "velohost_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct DemoRun {
-    int status;
-    std::string output;
-};
+using vs::testkit::DemoRun;
 
 class DemoFolder {
 public:
@@ -39,18 +36,7 @@ public:
     void Write(const std::string &name, const std::string &text) const {
         std::ofstream(File(name), std::ios::binary) << text;
     }
-    DemoRun Start(const std::string &args) const {
-        const std::string command = (path_ / "velohost").string() + " --plain " + args + " 2>&1";
-        DemoRun run{-1, ""};
-        FILE *pipe = popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.output.append(buffer, n);
-        const int raw = pclose(pipe);
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return run;
-    }
+    DemoRun Start(const std::string &args) const { return vs::testkit::RunVelohost(path_, args); }
 
 private:
     fs::path path_;
