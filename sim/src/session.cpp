@@ -292,7 +292,7 @@ int Session::PushRound(int partition, bool everyKind, PushScratch &scratch) {
         const SnapshotPtr &snapshot = entry.cursor.snapshot();
         for (int32_t kind : job.kinds) {
             if (!everyKind && !DueThisStep(kind, snapshot->steps)) continue;
-            if (!Deliver(job.onPush, job.regId, snapshot, kind)) return made;
+            if (!Deliver(job.onPush, job.regId, snapshot, 1, &kind)) return made;
             ++made;
         }
     }
@@ -317,15 +317,16 @@ int32_t Session::PushRoundNow() {
     return made;
 }
 
-bool Session::Deliver(veloapi::PushCallback onPush, int32_t regId, const SnapshotPtr &snapshot, int32_t kind) {
+bool Session::Deliver(veloapi::PushCallback onPush, int32_t regId, const SnapshotPtr &snapshot, int32_t results,
+                      const int32_t *kind) {
     GatePass pass(gate_);
     if (!pass) return false;
     veloapi::IPushMessage *message = MakePushMessage(snapshot);
     Ctl().pushes.fetch_add(1);
     CountReceived(16);
-    int32_t resultId = kind;
+    int32_t resultId = kind ? *kind : 0;
     try {
-        onPush(regId, message, 1, &resultId, 0);
+        onPush(regId, message, results, kind ? &resultId : nullptr, 0);
     } catch (...) {
         SimLog("push callback raised an exception");
     }
@@ -365,19 +366,7 @@ bool Session::DeliverReplayed(int32_t type, const std::string &code, const Snaps
             pushCv_.wait_for(lock, std::chrono::milliseconds(5)); // subscriptions do not signal
         }
     }
-    GatePass pass(gate_);
-    if (!pass) return false;
-    veloapi::IPushMessage *message = MakePushMessage(snapshot);
-    Ctl().pushes.fetch_add(1);
-    CountReceived(16);
-    int32_t resultId = kind;
-    try {
-        onPush(regId, message, results, hasKind ? &resultId : nullptr, 0);
-    } catch (...) {
-        SimLog("push callback raised an exception");
-    }
-    message->Release();
-    return true;
+    return Deliver(onPush, regId, snapshot, results, hasKind ? &kind : nullptr);
 }
 
 } // namespace vasim

@@ -113,7 +113,10 @@ private:
     void ConnectionLoop();
     void PushLoop(int partition);
     int PushRound(int partition, bool everyKind, PushScratch &scratch); // partition -1: all codes
-    bool Deliver(veloapi::PushCallback onPush, int32_t regId, const SnapshotPtr &snapshot, int32_t kind);
+    // One push message to onPush with results and the data kind (null: none); false once the
+    // session's gate is closed.
+    bool Deliver(veloapi::PushCallback onPush, int32_t regId, const SnapshotPtr &snapshot, int32_t results,
+                 const int32_t *kind);
 
     Market market_;
     veloapi::ConnectCallback onStatus_;
