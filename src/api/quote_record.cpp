@@ -145,6 +145,7 @@ void EncodePushRecord(uint8_t *out, size_t size, int64_t receivedUs, const Recor
     o.Put<uint32_t>(p.parts);
     if (Has(p.parts, kPartCodeInfo)) ClearCodeInfoZeros(o.Block(p.info));
     if (Has(p.parts, kPartSimpleQuote)) ClearQuoteZeros(o.Block(p.quote));
+    if ((p.parts & ~kQuoteParts) == 0) return; // most pushes: no other part to look for
     if (Has(p.parts, kPartOrderBook)) {
         o.Put<int32_t>(p.book.count);
         o.Put<int32_t>(p.book.stored);

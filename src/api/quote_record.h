@@ -177,10 +177,11 @@ bool IsRecordFileHeader(const uint8_t *data, size_t size);
 // Encoders of one whole record (header included): the size first, then the bytes into
 // a buffer of at least that size.
 constexpr size_t kConnectionRecordSize = kRecordHeaderSize + 12;
+// The parts of the pushes most frequent by far: a simple quote with its code information.
+constexpr uint32_t kQuoteParts = kPartKind | kPartCodeInfo | kPartSimpleQuote;
 size_t PushRecordSizeOfParts(const RecordedPush &p);
-// Inline for the pushes most frequent by far: a simple quote with its code information.
+// Inline for a simple quote's push.
 inline size_t PushRecordSize(const RecordedPush &p) {
-    constexpr uint32_t kQuoteParts = kPartKind | kPartCodeInfo | kPartSimpleQuote;
     if ((p.parts & ~kQuoteParts) != 0) return PushRecordSizeOfParts(p);
     return kRecordHeaderSize + 16 + ((p.parts & kPartCodeInfo) ? sizeof(RecordedCodeInfo) : 0) +
            ((p.parts & kPartSimpleQuote) ? sizeof(RecordedQuote) : 0);
