@@ -70,6 +70,15 @@ int32_t ReadLevelValues(Levels *levels, int32_t n, LevelArrays &out, const std::
     return n;
 }
 
+// The count line, then levels 0 to n-1 with their lines: out of line, so the read
+// without log lines keeps none of their registers or stack.
+template <class Levels>
+[[gnu::noinline, gnu::cold]] int32_t ReadLoggedLevels(Levels *levels, int32_t count, int32_t n, LevelArrays &out,
+                                                      const std::string &logFile, const LevelTexts &texts) {
+    WriteLog(logFile, texts.countPrefix + std::to_string(count), kLogData);
+    return ReadLevelValues<true>(levels, n, out, logFile, texts);
+}
+
 // The one level loop of an order book and of NEEQ investor levels: up to 10 levels, the
 // bid before the ask of each; a missing one ends the read with kLevelMissing.
 template <class Levels>
@@ -82,11 +91,9 @@ BookLevels ReadLevels(const std::string &logFile, Levels *levels, const LevelTex
     r.present = true;
     const int32_t count = levels->LevelCount();
     r.count = count;
-    const bool log = LogEnabled(kLogData);
-    if (log) WriteLog(logFile, texts.countPrefix + std::to_string(count), kLogData);
     const int32_t n = count >= VS_BOOK_LEVELS ? VS_BOOK_LEVELS : count > 0 ? count : 0;
     // A full book (the usual push) is read by a copy of the loop that tests no count.
-    const int32_t read = log                    ? ReadLevelValues<true>(levels, n, r.values, logFile, texts)
+    const int32_t read = LogEnabled(kLogData)   ? ReadLoggedLevels(levels, count, n, r.values, logFile, texts)
                          : n == VS_BOOK_LEVELS ? ReadLevelValues<false>(levels, VS_BOOK_LEVELS, r.values, logFile, texts)
                                                : ReadLevelValues<false>(levels, n, r.values, logFile, texts);
     r.read = read;
