@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "api/quote_record.h"
 #include "push/neeq_handlers.h"
+#include "push/quote_recorder.h"
 #include "push/realtime_handlers.h"
 #include "push/stock_connect_handlers.h"
 #include "store/level_writers.h"
@@ -14,27 +16,19 @@ namespace vs {
 
 using namespace veloapi;
 
-void DispatchQuotePush(PushContext &ctx, int32_t regId, IPushMessage *message, int32_t results,
-                       const int32_t *resultId) {
-    RecordQuotePush(ctx.recorder, regId, message, results, resultId, ctx.settings);
-    // A null result pointer carries no data kind: logged as 0, handled by nobody.
-    const int32_t kind = resultId ? *resultId : 0;
+namespace {
+
+void LogPush(int32_t regId, int32_t results, int32_t kind) {
     if (LogEnabled(kLogTrace))
         WriteLog(TodayLogPath(),
                  "iRegID:[" + std::to_string(regId) + "]iResults:[" + std::to_string(results) + "]lpResultid:[" +
                      std::to_string(kind) + "]",
                  kLogTrace);
-    if (!message || !resultId) return;
-    char market;
-    int32_t marketType;
-    {
-        ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
-        if (!info) return;
-        marketType = info->MarketType();
-        market = HostMarketOfPush(marketType, ctx.settings && ctx.settings->HGTGetHqFromHK.load());
-    }
-    if (!market) return;
-    if (ctx.feedActivity) ctx.feedActivity->CountPush(marketType);
+}
+
+bool HongKongTypes(const PushContext &ctx) { return ctx.settings && ctx.settings->HGTGetHqFromHK.load(); }
+
+[[gnu::always_inline]] inline void HandleKind(PushContext &ctx, int32_t kind, char market, IPushMessage *message) {
     switch (kind) {
     case 2:
         DealMinute(ctx, market, message);
@@ -70,6 +64,63 @@ void DispatchQuotePush(PushContext &ctx, int32_t regId, IPushMessage *message, i
     default:
         break;
     }
+}
+
+// Everything from the message's objects.
+[[gnu::always_inline]] inline void DispatchRead(PushContext &ctx, int32_t regId, IPushMessage *message, int32_t results, const int32_t *resultId) {
+    // A null result pointer carries no data kind: logged as 0, handled by nobody.
+    const int32_t kind = resultId ? *resultId : 0;
+    LogPush(regId, results, kind);
+    if (!message || !resultId) return;
+    char market;
+    int32_t marketType;
+    {
+        ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
+        if (!info) return;
+        marketType = info->MarketType();
+        market = HostMarketOfPush(marketType, HongKongTypes(ctx));
+    }
+    if (!market) return;
+    if (ctx.feedActivity) ctx.feedActivity->CountPush(marketType);
+    HandleKind(ctx, kind, market, message);
+}
+
+// [Record] File on: the recorder's capture reads the message, and the dispatch takes the
+// market type from what it read. A simple quote's handlers take their values from the
+// capture too (but DealNEEQSIMPLEQUOTE's), so for such a push the quote API sees the
+// capture's read sequence only; the handlers of other kinds read their objects again.
+void DispatchRecorded(PushContext &ctx, int32_t regId, IPushMessage *message, int32_t results,
+                      const int32_t *resultId) {
+    const bool hongKongTypes = HongKongTypes(ctx);
+    RecordedPush push;
+    if (!ctx.recorder->RecordPush(regId, message, results, resultId, hongKongTypes, &push)) {
+        DispatchRead(ctx, regId, message, results, resultId); // not captured: read as without a recorder
+        return;
+    }
+    LogPush(regId, results, push.kind);
+    if (!message || !resultId || !(push.parts & kPartCodeInfo)) return;
+    const char market = HostMarketOfPush(push.info.marketType, hongKongTypes);
+    if (!market) return;
+    if (ctx.feedActivity) ctx.feedActivity->CountPush(push.info.marketType);
+    if (push.kind != 3) {
+        HandleKind(ctx, push.kind, market, message);
+        return;
+    }
+    DealSIMPLEQUOTE(ctx, market, push);
+    if (market == VS_MARKET_NEEQ)
+        DealNEEQSIMPLEQUOTE(ctx, market, message);
+    else
+        UpdateMinuteLine(ctx, market, push);
+}
+
+} // namespace
+
+void DispatchQuotePush(PushContext &ctx, int32_t regId, IPushMessage *message, int32_t results,
+                       const int32_t *resultId) {
+    if (ctx.recorder)
+        DispatchRecorded(ctx, regId, message, results, resultId);
+    else
+        DispatchRead(ctx, regId, message, results, resultId);
 }
 
 } // namespace vs

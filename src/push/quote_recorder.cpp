@@ -185,16 +185,18 @@ template <class Encode> void QuoteRecorder::PutEncoded(size_t size, Encode encod
     }
 }
 
-void QuoteRecorder::RecordPush(int32_t regId, IPushMessage *message, int32_t results, const int32_t *resultId,
-                               bool hongKongTypes) {
+bool QuoteRecorder::RecordPush(int32_t regId, IPushMessage *message, int32_t results, const int32_t *resultId,
+                               bool hongKongTypes, RecordedPush *out) {
     try {
         const int64_t received = WallMicros();
-        RecordedPush push;
-        CapturePush(message, regId, results, resultId, hongKongTypes, &push);
+        CapturePush(message, regId, results, resultId, hongKongTypes, out);
+        const RecordedPush &push = *out;
         const size_t size = PushRecordSize(push);
-        PutEncoded(size, [&](uint8_t *out) { EncodePushRecord(out, size, received, push); });
+        PutEncoded(size, [&](uint8_t *bytes) { EncodePushRecord(bytes, size, received, push); });
+        return true;
     } catch (...) {
         dropped_.fetch_add(1, std::memory_order_relaxed); // no memory for a long minute line
+        return false;
     }
 }
 

@@ -103,9 +103,13 @@ public:
     // Drains, writes and closes; logs the totals. Call it once no callback can run.
     void Stop();
 
-    // From the quote API's threads. Never blocks on the disk; never throws.
-    void RecordPush(int32_t regId, veloapi::IPushMessage *message, int32_t results, const int32_t *resultId,
-                    bool hongKongTypes);
+    // From the quote API's threads. Never blocks on the disk; never throws. RecordPush
+    // reads the push into *out (push/push_capture.h) and stores its record: the dispatch
+    // hands *out on to the handlers, so the message is read once. False, the record
+    // dropped and counted, when there was no memory to capture it (a long minute line):
+    // *out is then incomplete.
+    bool RecordPush(int32_t regId, veloapi::IPushMessage *message, int32_t results, const int32_t *resultId,
+                    bool hongKongTypes, veloapi::RecordedPush *out);
     void RecordConnection(int32_t marketType, int32_t connection, int32_t state);
     // Stores an encoded record (the two above end here).
     void Put(const uint8_t *record, size_t size);
@@ -141,13 +145,5 @@ private:
     bool stopping_ = false;
     std::thread writer_;
 };
-
-// The hook of the push path: nothing but the pointer test when recording is off.
-inline void RecordQuotePush(QuoteRecorder *recorder, int32_t regId, veloapi::IPushMessage *message, int32_t results,
-                            const int32_t *resultId, const ProviderSettings *settings) {
-    if (recorder)
-        recorder->RecordPush(regId, message, results, resultId,
-                             settings && settings->HGTGetHqFromHK.load(std::memory_order_relaxed));
-}
 
 } // namespace vs

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "api/quote_record.h"
 #include "market/session_clock.h"
 #include "push/notify.h"
 #include "push/push_common.h"
@@ -63,62 +64,163 @@ struct QuotaValues {
     int32_t status = 0;
 };
 
+// Market J without the U feed: a push without a quota ends after the prices, so its futures
+// value, minute index and second part are not read.
+bool EndsAfterPrices(char market, bool useUhq, bool haveQuota) { return market == 'J' && !useUhq && !haveQuota; }
+
+// The reads of a simple-quote push have two sources that give the same values: the quote
+// API's objects, or the push the recorder captured ([Record] File on: the capture has read
+// the message once, and the quote API sees the capture's sequence only). DealSIMPLEQUOTE
+// and UpdateMinuteLine are written once over both.
+
+// From the objects: the code information and the simple quote, held for the push.
+class ObjectQuoteSource {
+public:
+    ObjectQuoteSource(const PushContext &ctx, IPushMessage *message)
+        : message_(message), push_(ctx, message, [message] { return message->SimpleQuote(nullptr, kAllData); }) {}
+    explicit operator bool() const { return static_cast<bool>(push_); }
+    const std::string &HostCode() const { return push_.hostCode; }
+    const char *Name() const { return push_.info->Name(); }
+    char Status() const { return push_.info->Status(); }
+    int32_t MinuteIndex() const { return push_.data->MinuteIndex(); }
+
+    // In the order the update uses them, each operation once: the last price (the previous
+    // close right after it only when the last price is missing), open, high, low, the
+    // previous close, volume, amount and the three further values, the option block, the
+    // limit prices, the Stock Connect quota, the futures value, and the time stamp of the
+    // level-5 line (asked at every level, so the quote API sees one sequence).
+    void ReadQuote(char market, bool useUhq, SimpleQuoteValues &q, QuotaValues &quota, bool &haveQuota) const {
+        ISimpleQuote *data = push_.data.get();
+        q.last = data->Last();
+        const bool lastMissing = q.last < kMissingPrice;
+        if (lastMissing) q.prevClose = data->PrevClose();
+        q.open = data->Open();
+        q.high = data->High();
+        q.low = data->Low();
+        if (!lastMissing) q.prevClose = data->PrevClose();
+        q.volume = data->Volume();
+        q.amount = data->Amount();
+        q.value25 = data->Value25();
+        q.value32 = data->Value32();
+        q.value33 = data->Value33();
+        q.optionValue = data->OptionValue();
+        q.optionInt = data->OptionInt();
+        if (const char *text = data->OptionText())
+            for (size_t i = 0; i + 1 < sizeof q.optionText && text[i]; i++) q.optionText[i] = text[i];
+        q.upper = data->UpperLimit();
+        q.lower = data->LowerLimit();
+        if (market == VS_MARKET_SZ_HK_CONNECT && !useUhq) {
+            ApiRef<ISgtQuota> quotaObject(message_->SgtQuota(nullptr));
+            if (quotaObject) {
+                haveQuota = true;
+                quota.initial = static_cast<double>(quotaObject->Initial());
+                quota.balance = static_cast<double>(quotaObject->Balance());
+                quota.status = quotaObject->Status();
+            }
+        }
+        if (!EndsAfterPrices(market, useUhq, haveQuota)) {
+            if (IsFuturesMarket(market)) q.futuresValue = data->FuturesValue();
+            q.minuteIndex = data->MinuteIndex();
+            q.secondPart = data->SecondPart();
+        }
+    }
+
+    // The minute line's point: the last price (the previous close only when it is missing),
+    // amount, volume.
+    void ReadPoint(MinutePoint &point) const {
+        point.Price = push_.data->Last();
+        if (point.Price < kMissingPrice) point.Price = push_.data->PrevClose();
+        point.Amount = push_.data->Amount();
+        point.Volume = static_cast<double>(push_.data->Volume());
+    }
+
+private:
+    IPushMessage *message_;
+    PushSubject<ISimpleQuote> push_;
+};
+
+// From the capture: the same fields, copied. An API code or name longer than its record
+// field (31 and 63 bytes) is cut there; the host's fields are shorter still.
+class CapturedQuoteSource {
+public:
+    CapturedQuoteSource(const PushContext &ctx, const RecordedPush &push)
+        : push_(push), present_((push.parts & kParts) == kParts),
+          hostCode_(present_ ? HostCodeOfApi(ctx, push.info.apiCode) : std::string()) {}
+    explicit operator bool() const { return present_; }
+    const std::string &HostCode() const { return hostCode_; }
+    const char *Name() const { return push_.info.name; }
+    char Status() const { return push_.info.status; }
+    int32_t MinuteIndex() const { return push_.quote.minuteIndex; }
+
+    void ReadQuote(char market, bool useUhq, SimpleQuoteValues &q, QuotaValues &quota, bool &haveQuota) const {
+        const RecordedQuote &r = push_.quote;
+        q.last = r.last;
+        q.prevClose = r.prevClose;
+        q.open = r.open;
+        q.high = r.high;
+        q.low = r.low;
+        q.volume = r.volume;
+        q.amount = r.amount;
+        q.value25 = r.value25;
+        q.value32 = r.value32;
+        q.value33 = r.value33;
+        q.optionValue = r.optionValue;
+        q.optionInt = r.optionInt;
+        for (size_t i = 0; i + 1 < sizeof q.optionText && r.optionText[i]; i++) q.optionText[i] = r.optionText[i];
+        q.upper = r.upper;
+        q.lower = r.lower;
+        if (market == VS_MARKET_SZ_HK_CONNECT && !useUhq && (push_.parts & kPartSgtQuota)) {
+            haveQuota = true;
+            quota.initial = static_cast<double>(push_.quotaInitial);
+            quota.balance = static_cast<double>(push_.quotaBalance);
+            quota.status = push_.quotaStatus;
+        }
+        if (!EndsAfterPrices(market, useUhq, haveQuota)) {
+            if (IsFuturesMarket(market)) q.futuresValue = r.futuresValue;
+            q.minuteIndex = r.minuteIndex;
+            q.secondPart = r.secondPart;
+        }
+    }
+
+    void ReadPoint(MinutePoint &point) const {
+        const RecordedQuote &r = push_.quote;
+        point.Price = r.last < kMissingPrice ? r.prevClose : r.last;
+        point.Amount = r.amount;
+        point.Volume = static_cast<double>(r.volume);
+    }
+
+private:
+    static constexpr uint32_t kParts = kPartCodeInfo | kPartSimpleQuote;
+    static std::string HostCodeOfApi(const PushContext &ctx, const char *apiCode) {
+        return ctx.market ? ctx.market->ApiToHostCode(apiCode) : std::string(apiCode);
+    }
+    const RecordedPush &push_;
+    bool present_;
+    std::string hostCode_;
+};
+
 } // namespace
 
-void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
+namespace {
+
+// Inlined into each entry below: the message's entry costs what it cost before it had two.
+template <class Source> [[gnu::always_inline]] inline void DealSimpleQuoteFrom(PushContext &ctx, char market, const Source &push) {
     const int32_t now = NowTimeInt();
-    const PushSubject<ISimpleQuote> push(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
     if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
-    const std::string &hostCode = push.hostCode;
+    const std::string &hostCode = push.HostCode();
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
-    // Everything from the quote API before the lock, in the order the update uses it, each
-    // operation once: the name (only while the record has none), the header's status, the
-    // last price (the previous close right after it only when the last price is missing),
-    // open, high, low, the previous close, volume, amount and the three further values,
-    // the option block, the limit prices, the Stock Connect quota, the futures value, and
-    // the time stamp of the level-5 line (asked at every level, so the quote API sees one
-    // sequence).
-    const char *name = HasName(*record) ? nullptr : push.info->Name();
-    const char status = push.info->Status();
-    SimpleQuoteValues q;
-    q.last = push.data->Last();
-    const bool lastMissing = q.last < kMissingPrice;
-    if (lastMissing) q.prevClose = push.data->PrevClose();
-    q.open = push.data->Open();
-    q.high = push.data->High();
-    q.low = push.data->Low();
-    if (!lastMissing) q.prevClose = push.data->PrevClose();
-    q.volume = push.data->Volume();
-    q.amount = push.data->Amount();
-    q.value25 = push.data->Value25();
-    q.value32 = push.data->Value32();
-    q.value33 = push.data->Value33();
-    q.optionValue = push.data->OptionValue();
-    q.optionInt = push.data->OptionInt();
-    if (const char *text = push.data->OptionText())
-        for (size_t i = 0; i + 1 < sizeof q.optionText && text[i]; i++) q.optionText[i] = text[i];
-    q.upper = push.data->UpperLimit();
-    q.lower = push.data->LowerLimit();
+    // Everything from the push before the lock, in the order the update uses it: the name
+    // (only while the record has none), the header's status, then the quote's values.
+    const char *name = HasName(*record) ? nullptr : push.Name();
+    const char status = push.Status();
     const bool useUhq = ctx.settings && ctx.settings->UseUHQ.load(std::memory_order_relaxed);
+    SimpleQuoteValues q;
     bool haveQuota = false;
     QuotaValues quota;
-    if (market == VS_MARKET_SZ_HK_CONNECT && !useUhq) {
-        ApiRef<ISgtQuota> quotaObject(message->SgtQuota(nullptr));
-        if (quotaObject) {
-            haveQuota = true;
-            quota.initial = static_cast<double>(quotaObject->Initial());
-            quota.balance = static_cast<double>(quotaObject->Balance());
-            quota.status = quotaObject->Status();
-        }
-    }
-    if (!(market == 'J' && !useUhq && !haveQuota)) { // without a quota the push ends after the prices
-        if (IsFuturesMarket(market)) q.futuresValue = push.data->FuturesValue();
-        q.minuteIndex = push.data->MinuteIndex();
-        q.secondPart = push.data->SecondPart();
-    }
+    push.ReadQuote(market, useUhq, q, quota, haveQuota);
 
     DeferredLog log(kLogData);
     PendingNotice notice;
@@ -193,6 +295,18 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     if (LogEnabled(kLogData)) WriteLog(LogFileOf(ctx), "On DealSIMPLEQUOTE:处理行情数据完成>>>>", kLogData);
 }
 
+} // namespace
+
+void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
+    const ObjectQuoteSource push(ctx, message);
+    DealSimpleQuoteFrom(ctx, market, push);
+}
+
+void DealSIMPLEQUOTE(PushContext &ctx, char market, const RecordedPush &captured) {
+    const CapturedQuoteSource push(ctx, captured);
+    DealSimpleQuoteFrom(ctx, market, push);
+}
+
 void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t now = NowTimeInt();
     const PushSubject<IOrderBook> push(ctx, message, [&] { return message->OrderBook(nullptr, kAllData); });
@@ -221,17 +335,18 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     notice.Post(ctx.refusedPosts);
 }
 
-void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
+namespace {
+
+template <class Source> [[gnu::always_inline]] inline void UpdateMinuteLineFrom(PushContext &ctx, char market, const Source &push) {
     const int32_t now = NowTimeInt();
-    const PushSubject<ISimpleQuote> push(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
     if (!push) return;
     RecordReceiveTime(ctx, market, now, false);
-    const std::string &hostCode = push.hostCode;
+    const std::string &hostCode = push.HostCode();
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
     // This push's own minute index: a push for another code cannot change it halfway.
-    const int32_t minute = push.data->MinuteIndex();
+    const int32_t minute = push.MinuteIndex();
     if (ctx.minuteIndex) ctx.minuteIndex->store(minute, std::memory_order_relaxed);
     if (minute < 0 || minute > kLastMinuteOfDay) return;
     // A minute line starts only with the first minutes of the day (or the history loaded
@@ -242,12 +357,9 @@ void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
     }
     // In the order the update uses them: the header's status, then the point's values
     // (the previous close only for a missing last price).
-    const char status = push.info->Status();
+    const char status = push.Status();
     MinutePoint current;
-    current.Price = push.data->Last();
-    if (current.Price < kMissingPrice) current.Price = push.data->PrevClose();
-    current.Amount = push.data->Amount();
-    current.Volume = static_cast<double>(push.data->Volume());
+    push.ReadPoint(current);
     const std::string marketText(1, market);
 
     std::lock_guard<std::mutex> lock(record->Lock);
@@ -270,6 +382,18 @@ void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
         return;
     }
     *PointAt(*minutes, count - 1) = current; // the last point is rewritten in place
+}
+
+} // namespace
+
+void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
+    const ObjectQuoteSource push(ctx, message);
+    UpdateMinuteLineFrom(ctx, market, push);
+}
+
+void UpdateMinuteLine(PushContext &ctx, char market, const RecordedPush &captured) {
+    const CapturedQuoteSource push(ctx, captured);
+    UpdateMinuteLineFrom(ctx, market, push);
 }
 
 void DealMinute(PushContext &ctx, char market, IPushMessage *message) {

@@ -10,6 +10,7 @@
 
 #include "push/push_context.h"
 #include "api/quote_api.h"
+#include "api/quote_record.h"
 
 namespace vs {
 
@@ -17,12 +18,16 @@ namespace vs {
 // VCM window), the Stock Connect quota of market J, futures fields, rise/fall speed; then
 // the notification step.
 void DealSIMPLEQUOTE(PushContext &ctx, char market, veloapi::IPushMessage *message);
+// The same from a push the recorder captured from the message: nothing is asked of the
+// quote API again, and the record and notification are those of the message itself.
+void DealSIMPLEQUOTE(PushContext &ctx, char market, const veloapi::RecordedPush &captured);
 // Data kind 5: the order book levels; then the notification step.
 void DealBIDOFF(PushContext &ctx, char market, veloapi::IPushMessage *message);
 // Data kind 3 after DealSIMPLEQUOTE (markets other than 9): the minute line's current
 // minute. FMinuteIndex is written, but the handler works on its own copy of the index, and
 // an index outside 0 to 1,440 is ignored. Posts nothing.
 void UpdateMinuteLine(PushContext &ctx, char market, veloapi::IPushMessage *message);
+void UpdateMinuteLine(PushContext &ctx, char market, const veloapi::RecordedPush &captured);
 // Data kind 2: appends the minutes that the minute line lacks. Swallows its errors.
 void DealMinute(PushContext &ctx, char market, veloapi::IPushMessage *message);
 

@@ -1,7 +1,9 @@
 // The recorder: records reach the file whole and in order across the ring's wrap, a full
 // ring drops and counts and the count is logged at most once a second, a file of another
 // kind is left alone, and a recorded push is read before its handlers, which then call
-// the quote API exactly as they do when nothing is recorded.
+// the quote API exactly as they do when nothing is recorded, but for a simple quote, whose
+// handlers take what the recorder read; the store and the host's items are the same
+// whichever source they read.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,8 +13,10 @@
 
 #include "api/quote_record.h"
 #include "provider_fixture.h"
+#include "push/push_capture.h"
 #include "push/quote_recorder.h"
 #include "push_fixture.h"
+#include "store/host_quote.h"
 
 namespace vs::testkit {
 namespace {
@@ -173,11 +177,20 @@ TEST_F(QuoteRecorderTest, AnExistingRecordFileIsAppendedToAnyOtherFileIsLeftAlon
                               }));
 }
 
+// A push callback that only captures the push, as the recorder does (Hong Kong types on).
+int32_t VA_CALL CaptureOnly(int32_t regId, veloapi::IPushMessage *message, int32_t results, int32_t *resultId,
+                            int32_t) {
+    veloapi::RecordedPush captured;
+    CapturePush(message, regId, results, resultId, true, &captured);
+    return 0;
+}
+
 // Through the dispatch, with and without a recorder: the recorder's reads come first and
-// the handlers' own calls follow unchanged; the record holds the pushed values.
+// the handlers' own calls follow unchanged (a simple quote's handlers ask nothing more);
+// the record holds the pushed values.
 using RecordedPushTest = PushTest;
 
-TEST_F(RecordedPushTest, EachKindIsReadBeforeItsHandlersWhoseCallsStayTheSame) {
+TEST_F(RecordedPushTest, EachKindIsReadOnceByTheCaptureThenByItsHandlersButASimpleQuote) {
     struct Case {
         int32_t type;
         const char *code;
@@ -226,9 +239,18 @@ TEST_F(RecordedPushTest, EachKindIsReadBeforeItsHandlersWhoseCallsStayTheSame) {
             ctx_.recorder = nullptr;
         }
         const std::vector<std::string> &off = sequences[0], &on = sequences[1];
-        ASSERT_GT(on.size(), off.size()) << c.kind;
-        EXPECT_EQ(std::vector<std::string>(on.end() - static_cast<std::ptrdiff_t>(off.size()), on.end()), off)
-            << "kind " << c.kind << " of " << c.code;
+        // The capture's reads come first; the dispatch takes the market type from them, and
+        // a simple quote's handlers take all they need: the quote API sees the capture's
+        // sequence only. Other kinds' handlers then call what they call without a recorder.
+        FakeQuoteApi::StartRecording();
+        api_.SetInstrument(i);
+        api_.Push(c.type, c.code, c.kind, &CaptureOnly);
+        std::vector<std::string> expected = FakeQuoteApi::StopRecording();
+        const std::vector<std::string> dispatchRead{"msg.7", "info.8"}; // CodeInfo, MarketType
+        ASSERT_GE(off.size(), 2u);
+        ASSERT_EQ(std::vector<std::string>(off.begin(), off.begin() + 2), dispatchRead);
+        if (c.kind != 3) expected.insert(expected.end(), off.begin() + 2, off.end());
+        EXPECT_EQ(on, expected) << "kind " << c.kind << " of " << c.code;
 
         recorder.WriteWaiting();
         const std::vector<RecordEntry> entries = ReadBack(file);
@@ -266,6 +288,122 @@ TEST_F(RecordedPushTest, EachKindIsReadBeforeItsHandlersWhoseCallsStayTheSame) {
         if (c.parts & kPartCas) { EXPECT_EQ(r.casLower, 9.5); }
         if (c.parts & kPartSgtStatus) { EXPECT_EQ(r.sgtFlags, 77); }
         if (c.parts & kPartSgtQuota) { EXPECT_EQ(r.quotaBalance, 4100); }
+    }
+    recorder.Stop();
+    EXPECT_EQ(recorder.Dropped(), 0u);
+}
+
+
+// What a simple-quote push leaves in the store and the host's items, as bytes.
+struct PushedState {
+    std::string quote, option, prices, name, item, neeq;
+    std::vector<std::string> points;
+};
+
+template <class T> std::string BytesOf(const T &value) {
+    return std::string(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+// The price information's values (its texts by content, not by address).
+std::string PricesOf(const TPriceInfoExtra &p) {
+    return BytesOf(p.UpLimitPrice) + BytesOf(p.DownLimitPrice) + BytesOf(p.ThirdPrice) + BytesOf(p.VcmStartTime) +
+           BytesOf(p.VcmEndTime) + p.SgtTag + "|" + p.BoardLotStatus + "|" + p.OddLotStatus + "|" +
+           BytesOf(p.InitialQuota) + BytesOf(p.DailyQuotaBalance) + BytesOf(p.QuotaStatus);
+}
+
+// The blocks without their lock slots, which name the record.
+std::string QuoteBytesOf(TQuoteRecord block) {
+    block.Lock = 0;
+    return BytesOf(block);
+}
+std::string NeeqBytesOf(TNeeqQuoteRecord block) {
+    block.Lock = 0;
+    return BytesOf(block);
+}
+
+PushedState StateOf(TDataIndex *record, TDataIndex *neeq) {
+    std::lock_guard<std::mutex> lock(record->Lock);
+    PushedState s{QuoteBytesOf(*record->Quote), BytesOf(*record->Option), PricesOf(*record->PriceInfo),
+                  BytesOf(record->Name), std::string(), std::string(), {}};
+    if (record->NotifyList && record->NotifyList->Count() == 1)
+        s.item = BytesOf(*static_cast<const THostQuote *>(record->NotifyList->Item(0)));
+    for (int32_t k = 0; k < record->MinuteList->Count(); ++k)
+        s.points.push_back(BytesOf(*static_cast<const MinutePoint *>(record->MinuteList->Item(k))));
+    if (neeq) {
+        std::lock_guard<std::mutex> neeqLock(neeq->Lock);
+        s.neeq = NeeqBytesOf(*neeq->Neeq);
+    }
+    return s;
+}
+
+TEST_F(RecordedPushTest, ASimpleQuoteLeavesTheSameStoreAndItemWhicheverSourceItsHandlersRead) {
+    struct Case {
+        const char *what;
+        int32_t type;
+        const char *code;
+        char market;
+        double last;
+        bool quota;
+    };
+    const Case cases[] = {
+        {"normal", 0x101, "600000", '1', 10.25, true},
+        {"last price missing", 0x101, "600000", '1', 0.0, true},
+        {"Shenzhen Connect with a quota", 0x507, "00700", 'J', 320.4, true},
+        {"Shenzhen Connect without a quota", 0x507, "00700", 'J', 320.4, false},
+        {"futures", 0x303, "IF2701", '5', 3950.2, true},
+        {"NEEQ market", 0x10B, "430001", '9', 6.66, true},
+    };
+    settings_.HGTGetHqFromHK = true;
+    SetTime(9, 36, 10);
+    const std::string file = folder_ + "same_state.rec";
+    RemoveFile(file);
+    QuoteRecorder recorder(1 << 16, folder_ + "log" + SystemEnv().PathSeparator() + "recorder.log");
+    ASSERT_TRUE(recorder.Open(file));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeInstrument &i = Instrument(c.type, c.code);
+        i.name = "\xd6\xd0\xb9\xfa\xc6\xbd\xb0\xb2\xd2\xf8\xd0\xd0\xb9\xc9\xb7\xdd\xd3\xd0\xcf\xde\xb9\xab\xcb\xbe"
+                 "\xb3\xa4\xc3\xfb\xd7\xd6"; // longer than the record's name field
+        i.infoStatus = 'S';
+        i.quote.last = c.last;
+        i.quote.prevClose = 10.0, i.quote.open = 10.1, i.quote.high = 10.6, i.quote.low = 9.9;
+        i.quote.upper = 11.0, i.quote.lower = 9.0, i.quote.amount = 1.5e7, i.quote.volume = 123456;
+        i.quote.minuteIndex = 6, i.quote.secondPart = 41, i.quote.futuresValue = 3948.0;
+        i.quote.optionValue = 0.35, i.quote.optionInt = 7, i.quote.optionText = "C2701M";
+        i.quote.value25 = 25.5, i.quote.value32 = 32.5, i.quote.value33 = 33.5;
+        i.hasQuota = c.quota, i.quotaInitial = 52000000000, i.quotaBalance = 41000000000, i.quotaStatus = 2;
+        PushedState states[2];
+        for (int on = 0; on < 2; ++on) {
+            store_.ReleaseAll();
+            env_.ClearPosts();
+            TDataIndex *record = AddRecord(c.market, c.code, c.type, 1, {0x4001});
+            record->SpeedWindow = 120;
+            {
+                std::lock_guard<std::mutex> lock(record->Lock);
+                for (int k = 0; k < 3; ++k) { // a line that the push extends by copies of its last point
+                    auto *point = static_cast<MinutePoint *>(vs_shared_alloc(sizeof(MinutePoint)));
+                    *point = MinutePoint{};
+                    point->Time = 93000 + k * 100, point->Price = 10.0 + k, point->Volume = 100.0 * k;
+                    record->MinuteList->Append(point);
+                }
+            }
+            TDataIndex *neeq = c.market == '9' ? AddNeeqRecord(c.market, c.code, 1, {0x4002}) : nullptr;
+            ctx_.recorder = on ? &recorder : nullptr;
+            Push(c.type, c.code, 3);
+            ctx_.recorder = nullptr;
+            states[on] = StateOf(record, neeq);
+            EXPECT_EQ(Posts().size(), c.market == '9' ? 2u : (c.market == 'J' && !c.quota ? 0u : 1u)) << on;
+        }
+        const PushedState &off = states[0], &on = states[1];
+        EXPECT_TRUE(on.quote == off.quote) << "the quote block";
+        EXPECT_TRUE(on.option == off.option) << "the option block";
+        EXPECT_TRUE(on.prices == off.prices) << "the price information";
+        EXPECT_TRUE(on.name == off.name) << "the name";
+        EXPECT_TRUE(on.item == off.item) << "the notification item";
+        EXPECT_TRUE(on.neeq == off.neeq) << "the NEEQ block";
+        EXPECT_TRUE(on.points == off.points) << "the minute line";
+        EXPECT_NE(off.item.empty(), !(c.market == 'J' && !c.quota)) << "the item was not made";
+        EXPECT_EQ(off.points.size(), c.market == '9' ? 3u : 7u) << "the line was not extended";
     }
     recorder.Stop();
     EXPECT_EQ(recorder.Dropped(), 0u);
