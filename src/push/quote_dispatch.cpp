@@ -106,11 +106,12 @@ void DispatchRecorded(PushContext &ctx, int32_t regId, IPushMessage *message, in
         HandleKind(ctx, push.kind, market, message);
         return;
     }
-    DealSIMPLEQUOTE(ctx, market, push);
+    const CapturedQuote quote(ctx, push);
+    DealSIMPLEQUOTE(ctx, market, quote);
     if (market == VS_MARKET_NEEQ)
         DealNEEQSIMPLEQUOTE(ctx, market, message);
     else
-        UpdateMinuteLine(ctx, market, push);
+        UpdateMinuteLine(ctx, market, quote);
 }
 
 } // namespace

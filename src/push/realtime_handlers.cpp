@@ -83,6 +83,7 @@ public:
     const char *Name() const { return push_.info->Name(); }
     char Status() const { return push_.info->Status(); }
     int32_t MinuteIndex() const { return push_.data->MinuteIndex(); }
+    static int32_t Now() { return NowTimeInt(); }
 
     // In the order the update uses them, each operation once: the last price (the previous
     // close right after it only when the last price is missing), open, high, low, the
@@ -143,14 +144,15 @@ private:
 // field (31 and 63 bytes) is cut there; the host's fields are shorter still.
 class CapturedQuoteSource {
 public:
-    CapturedQuoteSource(const PushContext &ctx, const RecordedPush &push)
-        : push_(push), present_((push.parts & kParts) == kParts),
-          hostCode_(present_ ? HostCodeOfApi(ctx, push.info.apiCode) : std::string()) {}
+    explicit CapturedQuoteSource(const CapturedQuote &captured)
+        : push_(captured.push), hostCode_(captured.hostCode), now_(captured.now),
+          present_((push_.parts & kParts) == kParts) {}
     explicit operator bool() const { return present_; }
     const std::string &HostCode() const { return hostCode_; }
     const char *Name() const { return push_.info.name; }
     char Status() const { return push_.info.status; }
     int32_t MinuteIndex() const { return push_.quote.minuteIndex; }
+    int32_t Now() const { return now_; }
 
     void ReadQuote(char market, bool useUhq, SimpleQuoteValues &q, QuotaValues &quota, bool &haveQuota) const {
         const RecordedQuote &r = push_.quote;
@@ -191,12 +193,10 @@ public:
 
 private:
     static constexpr uint32_t kParts = kPartCodeInfo | kPartSimpleQuote;
-    static std::string HostCodeOfApi(const PushContext &ctx, const char *apiCode) {
-        return ctx.market ? ctx.market->ApiToHostCode(apiCode) : std::string(apiCode);
-    }
     const RecordedPush &push_;
+    const std::string &hostCode_;
+    int32_t now_;
     bool present_;
-    std::string hostCode_;
 };
 
 } // namespace
@@ -205,7 +205,7 @@ namespace {
 
 // Inlined into each entry below: the message's entry costs what it cost before it had two.
 template <class Source> [[gnu::always_inline]] inline void DealSimpleQuoteFrom(PushContext &ctx, char market, const Source &push) {
-    const int32_t now = NowTimeInt();
+    const int32_t now = push.Now();
     if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
     const std::string &hostCode = push.HostCode();
@@ -302,8 +302,13 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     DealSimpleQuoteFrom(ctx, market, push);
 }
 
-void DealSIMPLEQUOTE(PushContext &ctx, char market, const RecordedPush &captured) {
-    const CapturedQuoteSource push(ctx, captured);
+CapturedQuote::CapturedQuote(const PushContext &ctx, const RecordedPush &captured)
+    : push(captured),
+      hostCode(ctx.market ? ctx.market->ApiToHostCode(captured.info.apiCode) : std::string(captured.info.apiCode)),
+      now(NowTimeInt()) {}
+
+void DealSIMPLEQUOTE(PushContext &ctx, char market, const CapturedQuote &captured) {
+    const CapturedQuoteSource push(captured);
     DealSimpleQuoteFrom(ctx, market, push);
 }
 
@@ -338,7 +343,7 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
 namespace {
 
 template <class Source> [[gnu::always_inline]] inline void UpdateMinuteLineFrom(PushContext &ctx, char market, const Source &push) {
-    const int32_t now = NowTimeInt();
+    const int32_t now = push.Now();
     if (!push) return;
     RecordReceiveTime(ctx, market, now, false);
     const std::string &hostCode = push.HostCode();
@@ -391,8 +396,8 @@ void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
     UpdateMinuteLineFrom(ctx, market, push);
 }
 
-void UpdateMinuteLine(PushContext &ctx, char market, const RecordedPush &captured) {
-    const CapturedQuoteSource push(ctx, captured);
+void UpdateMinuteLine(PushContext &ctx, char market, const CapturedQuote &captured) {
+    const CapturedQuoteSource push(captured);
     UpdateMinuteLineFrom(ctx, market, push);
 }
 

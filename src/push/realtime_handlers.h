@@ -8,6 +8,9 @@
 // leaving it. Level-5 lines are built under the lock and written after it.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "push/push_context.h"
 #include "api/quote_api.h"
 #include "api/quote_record.h"
@@ -18,16 +21,24 @@ namespace vs {
 // VCM window), the Stock Connect quota of market J, futures fields, rise/fall speed; then
 // the notification step.
 void DealSIMPLEQUOTE(PushContext &ctx, char market, veloapi::IPushMessage *message);
-// The same from a push the recorder captured from the message: nothing is asked of the
-// quote API again, and the record and notification are those of the message itself.
-void DealSIMPLEQUOTE(PushContext &ctx, char market, const veloapi::RecordedPush &captured);
+// A simple-quote push that the recorder captured from its message, with what both of its
+// handlers need, found once: the host code of its API code and the time it is handled at.
+struct CapturedQuote {
+    CapturedQuote(const PushContext &ctx, const veloapi::RecordedPush &push);
+    const veloapi::RecordedPush &push;
+    std::string hostCode;
+    int32_t now;
+};
+// The same from the capture: nothing is asked of the quote API again, and the record and
+// notification are those the message itself gives.
+void DealSIMPLEQUOTE(PushContext &ctx, char market, const CapturedQuote &captured);
 // Data kind 5: the order book levels; then the notification step.
 void DealBIDOFF(PushContext &ctx, char market, veloapi::IPushMessage *message);
 // Data kind 3 after DealSIMPLEQUOTE (markets other than 9): the minute line's current
 // minute. FMinuteIndex is written, but the handler works on its own copy of the index, and
 // an index outside 0 to 1,440 is ignored. Posts nothing.
 void UpdateMinuteLine(PushContext &ctx, char market, veloapi::IPushMessage *message);
-void UpdateMinuteLine(PushContext &ctx, char market, const veloapi::RecordedPush &captured);
+void UpdateMinuteLine(PushContext &ctx, char market, const CapturedQuote &captured);
 // Data kind 2: appends the minutes that the minute line lacks. Swallows its errors.
 void DealMinute(PushContext &ctx, char market, veloapi::IPushMessage *message);
 
