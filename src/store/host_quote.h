@@ -18,6 +18,10 @@ void FillHostQuote(const TDataIndex &record, THostQuote *target);
 // The record values a THostQuote item shows, as their bits: a refresh compares each with
 // the record's value and converts only those that differ (bits, so that a NaN is not
 // rewritten on every push and -0.0 replaces 0.0).
+// The record values a THostQuote item shows, as their bits: a refresh compares each with
+// the record's value and converts only those that differ (bits, so that a NaN is not
+// rewritten on every push and -0.0 replaces 0.0). The level groups hold the bytes of the
+// record's first levels in the record's order, so that they can be compared whole.
 struct HostQuoteShown {
     uint64_t prices[7];    // last, previous close, open, high, low, volume, amount
     uint64_t bidPrice[VS_HOST_BOOK_LEVELS];
@@ -25,6 +29,7 @@ struct HostQuoteShown {
     uint32_t bidVolume[VS_HOST_BOOK_LEVELS];
     uint32_t askVolume[VS_HOST_BOOK_LEVELS];
     uint64_t limits[3];    // upper and lower limit price, third price
+    uint32_t levelPushes;  // the record's count of level pushes at the last refresh
     bool named;            // the record had its name (a name is set once, never changed)
 };
 
