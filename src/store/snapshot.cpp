@@ -96,14 +96,6 @@ void FetchQuoteBlock(const SnapshotContext &ctx, TQuoteRecord *block, const std:
 }
 } // namespace
 
-void WriteOptionBlock(SZOptionExtra *option, const SimpleQuoteValues &q) {
-    option->Value20 = q.optionValue;
-    option->Value21 = q.optionInt;
-    // The text is zero-filled behind its end already: copied as it is (no temporary).
-    static_assert(sizeof option->Text22 == sizeof q.optionText, "the option text fields match");
-    std::memcpy(option->Text22, q.optionText, sizeof option->Text22);
-}
-
 void WriteNeeqPrices(TNeeqQuoteRecord *block, const SimpleQuoteValues &q) {
     block->Last = q.last;
     block->Open = q.open;
@@ -140,9 +132,7 @@ SimpleQuoteValues ReadBlockQuote(ISimpleQuote *quote, bool futures, bool withFut
     if (withOption) {
         v.optionValue = quote->OptionValue();
         v.optionInt = quote->OptionInt();
-        if (const char *text = quote->OptionText()) {
-            for (size_t i = 0; i + 1 < sizeof v.optionText && text[i]; i++) v.optionText[i] = text[i];
-        }
+        CopyOptionText(v.optionText, quote->OptionText());
     }
     return v;
 }

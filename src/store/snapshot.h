@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -65,8 +66,22 @@ SimpleQuoteValues ReadBlockQuote(veloapi::ISimpleQuote *quote, bool futures, boo
 SimpleQuoteValues ReadNeeqQuote(veloapi::ISimpleQuote *quote);
 // A THostQuote's fetch: last, previous close, open, high, low, volume, amount, limit prices.
 SimpleQuoteValues ReadHostQuotePrices(veloapi::ISimpleQuote *quote);
-// The option block's three values of a simple quote (the text cut to 5 characters).
-void WriteOptionBlock(SZOptionExtra *option, const SimpleQuoteValues &q);
+// The option block's three values of a simple quote (the text cut to 5 characters and
+// zero-filled behind its end, so it is copied whole). Inline: every simple-quote push writes it.
+inline void WriteOptionValues(SZOptionExtra *option, double value, int32_t number, const char (&text)[6]) {
+    static_assert(sizeof option->Text22 == sizeof text, "the option text fields match");
+    option->Value20 = value;
+    option->Value21 = number;
+    std::memcpy(option->Text22, text, sizeof option->Text22);
+}
+inline void WriteOptionBlock(SZOptionExtra *option, const SimpleQuoteValues &q) {
+    WriteOptionValues(option, q.optionValue, q.optionInt, q.optionText);
+}
+// Copies an option text of the quote API into a zero-filled field, cut to 5 characters.
+inline void CopyOptionText(char (&field)[6], const char *text) {
+    if (!text) return;
+    for (size_t i = 0; i + 1 < sizeof field && text[i]; i++) field[i] = text[i];
+}
 // A NEEQ block's prices, volume and amount; a missing last price becomes the previous close.
 void WriteNeeqPrices(TNeeqQuoteRecord *block, const SimpleQuoteValues &q);
 
