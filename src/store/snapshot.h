@@ -36,9 +36,13 @@ struct SnapshotContext {
 
 // Futures markets: host market codes '5', 'a', 'b' and 'c' (not 'd'). Inline: every push
 // asks.
+// One bit test: the four codes lie within 64 of the first.
 inline bool IsFuturesMarket(char market) {
-    return market == VS_MARKET_CFFEX || market == VS_MARKET_ZHENGZHOU || market == VS_MARKET_DALIAN ||
-           market == VS_MARKET_SHANGHAI_FUTURES;
+    constexpr unsigned kFirst = VS_MARKET_CFFEX;
+    constexpr uint64_t kFutures = 1ULL << (VS_MARKET_CFFEX - kFirst) | 1ULL << (VS_MARKET_ZHENGZHOU - kFirst) |
+                                  1ULL << (VS_MARKET_DALIAN - kFirst) | 1ULL << (VS_MARKET_SHANGHAI_FUTURES - kFirst);
+    const unsigned at = static_cast<unsigned char>(market) - kFirst;
+    return at < 64 && (kFutures >> at & 1) != 0;
 }
 
 // Prices below this count as missing.

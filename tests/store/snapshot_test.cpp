@@ -82,6 +82,16 @@ protected:
     int liveAtStart_ = 0;
 };
 
+// Exactly the four futures codes, over every byte a market code can be ('d' and the
+// neighbours of each code are not).
+TEST(FuturesMarketTest, OnlyTheFourFuturesCodes) {
+    for (int code = 0; code < 256; code++) {
+        const char market = static_cast<char>(code);
+        const bool futures = market == '5' || market == 'a' || market == 'b' || market == 'c';
+        EXPECT_EQ(IsFuturesMarket(market), futures) << "market code " << code;
+    }
+}
+
 TEST_F(SnapshotTest, QuoteBlockFieldsAndFuturesOnlyFields) {
     struct Case {
         char market;
