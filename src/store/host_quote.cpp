@@ -1,5 +1,6 @@
 #include "store/host_quote.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "support/extended.h"
@@ -36,47 +37,9 @@ void WriteName(const TDataIndex &record, THostQuote *target) {
 const TQuoteRecord kNoQuote = {};
 const TPriceInfoExtra kNoPrices;
 
-// Sixteen bytes at a time (SSE2 on x86-64; the compiler splits the chunks where a target
-// lacks vectors), unaligned: a whole group of values is compared in a quarter of the
-// instructions one compare per value takes.
-typedef uint64_t Chunk __attribute__((vector_size(16)));
-
-// ORs into acc the difference of the N bytes at a and b (N at least 16; the last chunk
-// overlaps the one before it when N is no multiple of 16).
-template <size_t N>
-void AddDifference(Chunk &acc, const void *a, const void *b) {
-    static_assert(N >= sizeof(Chunk), "a group fills a chunk");
-    const auto *x = static_cast<const uint8_t *>(a);
-    const auto *y = static_cast<const uint8_t *>(b);
-#pragma GCC unroll 4
-    for (size_t at = 0; at < N; at += sizeof(Chunk)) {
-        const size_t from = at + sizeof(Chunk) <= N ? at : N - sizeof(Chunk);
-        Chunk u, v;
-        std::memcpy(&u, x + from, sizeof u);
-        std::memcpy(&v, y + from, sizeof v);
-        acc |= u ^ v;
-    }
-}
-
-// Whether any of the record's first levels differs from the shown ones.
-bool LevelsDiffer(const TQuoteRecord &q, const HostQuoteShown &shown) {
-    constexpr size_t kPriceBytes = sizeof shown.bidPrice, kVolumeBytes = sizeof shown.bidVolume;
-    static_assert(kPriceBytes == VS_HOST_BOOK_LEVELS * sizeof q.BidPrice[0] &&
-                      kVolumeBytes == VS_HOST_BOOK_LEVELS * sizeof q.BidVolume[0],
-                  "the shown levels hold the bytes of the record's first levels");
-    Chunk acc = {0, 0};
-    AddDifference<kPriceBytes>(acc, q.BidPrice, shown.bidPrice);
-    AddDifference<kVolumeBytes>(acc, q.BidVolume, shown.bidVolume);
-    AddDifference<kPriceBytes>(acc, q.AskPrice, shown.askPrice);
-    AddDifference<kVolumeBytes>(acc, q.AskVolume, shown.askVolume);
-    return (acc[0] | acc[1]) != 0;
-}
-
 // One pass over the shown values in the item's order. Full: every value is converted (the
-// item is new); otherwise only those whose bits differ from the shown ones. When no level
-// push came since the last refresh (a simple quote), the levels are compared whole first,
-// as most often nothing in them changed; the count only saves compares, any change of the
-// levels, whoever wrote it, is found.
+// item is new); otherwise only those whose bits differ from the shown ones, in the groups
+// whose write count moved (HostQuoteShown).
 template <bool Full>
 void WriteValues(const TDataIndex &record, THostQuote *target, HostQuoteShown &shown) {
     const auto price = [&](uint64_t &was, double value, uint8_t *slot) {
@@ -92,17 +55,20 @@ void WriteValues(const TDataIndex &record, THostQuote *target, HostQuoteShown &s
     };
     const TQuoteRecord &q = record.Quote ? *record.Quote : kNoQuote;
     const TPriceInfoExtra &info = record.PriceInfo ? *record.PriceInfo : kNoPrices;
-    const bool levelsPushed = record.Pushed.levels != shown.levelPushes;
-    shown.levelPushes = record.Pushed.levels;
+    const bool pricesWritten = Full || record.Pushed.prices != shown.written.prices;
+    const bool levelsWritten = Full || record.Pushed.levels != shown.written.levels;
+    shown.written = record.Pushed;
 
-    price(shown.prices[0], q.Last, target->Last);
-    price(shown.prices[1], q.PrevClose, target->PrevClose);
-    price(shown.prices[2], q.Open, target->Open);
-    price(shown.prices[3], q.High, target->High);
-    price(shown.prices[4], q.Low, target->Low);
-    price(shown.prices[5], q.Volume, target->Volume);
-    price(shown.prices[6], q.Amount, target->Amount);
-    if (Full || levelsPushed || LevelsDiffer(q, shown)) {
+    if (pricesWritten) {
+        price(shown.prices[0], q.Last, target->Last);
+        price(shown.prices[1], q.PrevClose, target->PrevClose);
+        price(shown.prices[2], q.Open, target->Open);
+        price(shown.prices[3], q.High, target->High);
+        price(shown.prices[4], q.Low, target->Low);
+        price(shown.prices[5], q.Volume, target->Volume);
+        price(shown.prices[6], q.Amount, target->Amount);
+    }
+    if (levelsWritten) {
 #pragma GCC unroll 5
         for (int level = 0; level < VS_HOST_BOOK_LEVELS; level++) {
             price(shown.bidPrice[level], q.BidPrice[level], target->BidPrice[level]);
@@ -151,6 +117,13 @@ void RefreshHostQuote(const TDataIndex &record, HostQuoteItem *item) {
         item->shown.named = true;
     }
     WriteValues<false>(record, &item->quote, item->shown);
+#ifndef NDEBUG
+    // A writer of a record's prices or levels that does not count its write leaves the item
+    // behind the record: debug builds hold every refresh against a full rebuild.
+    THostQuote rebuilt;
+    FillHostQuote(record, &rebuilt);
+    assert(std::memcmp(&rebuilt, &item->quote, sizeof rebuilt) == 0 && "an uncounted write of prices or levels");
+#endif
 }
 
 } // namespace vs

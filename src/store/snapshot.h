@@ -96,9 +96,11 @@ void WriteNeeqPrices(TNeeqQuoteRecord *block, const SimpleQuoteValues &q);
 // the option block are written. A failure is reported through ctx.showMsg; the block keeps
 // what was written before it.
 // since, when given, holds the record's push counts (read under guard) and their values
-// before the fetch: a part whose count has moved is left as the newer push wrote it.
+// before the fetch: a part whose count has moved is left as the newer push wrote it. A part
+// the fetch writes counts as one write (the record's notification item compares only the
+// parts whose count moved), so a fetch into a record's block passes since.
 struct SnapshotSince {
-    const PushCounts *now = nullptr;
+    PushCounts *now = nullptr;
     PushCounts before;
 };
 void SnapshotQuote(const SnapshotContext &ctx, TQuoteRecord *block, const std::string &apiCode,
