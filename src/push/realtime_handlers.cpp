@@ -200,12 +200,13 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     RecordReceiveTime(ctx, market, now, true);
     const std::string &hostCode = push.hostCode;
     const std::string &logFile = LogFileOf(ctx);
-    if (LogEnabled(kLogData)) WriteLog(logFile, "处理买卖档主推!代码：" + hostCode, kLogData);
+    const bool log = LogEnabled(kLogData); // one threshold for the push's lines
+    if (log) WriteLog(logFile, "处理买卖档主推!代码：" + hostCode, kLogData);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
     const char status = push.info->Status();
-    if (LogEnabled(kLogData)) WriteLog(logFile, "DealBIDOFF收到主推行情, 处理档位!", kLogData);
+    if (log) WriteLog(logFile, "DealBIDOFF收到主推行情, 处理档位!", kLogData);
     const BookLevels levels = ReadRealBidOffer(logFile, push.data.get());
     PendingNotice notice;
     {
@@ -216,7 +217,7 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
         if (!levels.error) notice.PrepareRealTimeLocked(*record);
     }
     if (levels.error) throw std::runtime_error(levels.error);
-    if (LogEnabled(kLogData)) WriteLog(logFile, "On DealBIDOFF:处理行情数据完成>>>>", kLogData);
+    if (log) WriteLog(logFile, "On DealBIDOFF:处理行情数据完成>>>>", kLogData);
     notice.Post(ctx.refusedPosts);
 }
 
