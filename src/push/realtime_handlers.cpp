@@ -246,16 +246,21 @@ void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
+    // A real-time record has its minute list from the start; the list's count is published
+    // atomically, so the look whether a line exists takes no lock (the lock below decides).
+    TDataList *minutes = record->MinuteList.get();
+    if (!minutes) return;
+    const bool lineStarted = minutes->Count() != 0;
+    // The point this push most likely rewrites is fetched while the quote API is asked.
+    if (lineStarted) __builtin_prefetch(minutes->Last(), 1);
+
     // This push's own minute index: a push for another code cannot change it halfway.
     const int32_t minute = push.data->MinuteIndex();
     if (ctx.minuteIndex) ctx.minuteIndex->store(minute, std::memory_order_relaxed);
     if (minute < 0 || minute > kLastMinuteOfDay) return;
     // A minute line starts only with the first minutes of the day (or the history loaded
     // at subscription); such a push asks the quote API nothing more.
-    {
-        std::lock_guard<std::mutex> lock(record->Lock);
-        if (!record->MinuteList || (record->MinuteList->Count() == 0 && minute > 1)) return;
-    }
+    if (!lineStarted && minute > 1) return;
     // In the order the update uses them: the header's status, then the point's values
     // (the previous close only for a missing last price).
     const char status = push.info->Status();
@@ -264,28 +269,26 @@ void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
     if (current.Price < kMissingPrice) current.Price = push.data->PrevClose();
     current.Amount = push.data->Amount();
     current.Volume = static_cast<double>(push.data->Volume());
-    const std::string marketText(1, market);
 
     std::lock_guard<std::mutex> lock(record->Lock);
-    TDataList *minutes = record->MinuteList.get();
     if (minutes->Count() == 0 && minute > 1) return;
     WritePushHeader(record->Quote.get(), market, now, hostCode, status);
     if (minutes->Count() == 0) {
         MinutePoint first = current;
-        first.Time = MinuteToTime(marketText, 0, kMinuteStep);
+        first.Time = MinuteToTime(market, 0);
         AppendPoint(*minutes, first);
     }
-    current.Time = MinuteToTime(marketText, minute, kMinuteStep);
+    current.Time = MinuteToTime(market, minute);
     const int32_t count = minutes->Count();
     if (minute >= count) {
         // Copies of the last point up to the minute before this one, then this minute's
         // point: each complete before the host can count it.
-        const MinutePoint last = *PointAt(*minutes, count - 1);
+        const MinutePoint last = *static_cast<const MinutePoint *>(minutes->Last());
         for (int32_t i = count; i < minute; i++) AppendPoint(*minutes, last);
         AppendPoint(*minutes, current);
         return;
     }
-    *PointAt(*minutes, count - 1) = current; // the last point is rewritten in place
+    *static_cast<MinutePoint *>(minutes->Last()) = current; // the last point is rewritten in place
 }
 
 void DealMinute(PushContext &ctx, char market, IPushMessage *message) {
