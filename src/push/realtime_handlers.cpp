@@ -64,9 +64,19 @@ struct QuotaValues {
     int32_t status = 0;
 };
 
-// Market J without the U feed: a push without a quota ends after the prices, so its futures
-// value, minute index and second part are not read.
-bool EndsAfterPrices(char market, bool useUhq, bool haveQuota) { return market == 'J' && !useUhq && !haveQuota; }
+// A simple quote's values as a push reads them. Each is set before it is used, so nothing
+// is cleared first but the three values that only some pushes ask for and the text.
+struct PushedQuote {
+    double last, prevClose, open, high, low, amount, value25, value32, value33, optionValue, upper, lower;
+    double futuresValue = 0;
+    int32_t volume, optionInt;
+    int32_t minuteIndex = 0, secondPart = 0;
+    char optionText[6] = {};
+};
+
+// A Shenzhen Stock Connect push without a quota (and without the U feed) ends after the
+// prices: its futures value, minute index and second part are not read.
+bool EndsAfterPrices(bool szConnect, bool useUhq, bool haveQuota) { return szConnect && !useUhq && !haveQuota; }
 
 // The reads of a simple-quote push have two sources that give the same values: the quote
 // API's objects, or the push the recorder captured ([Record] File on: the capture has read
@@ -90,8 +100,11 @@ public:
     // previous close, volume, amount and the three further values, the option block, the
     // limit prices, the Stock Connect quota, the futures value, and the time stamp of the
     // level-5 line (asked at every level, so the quote API sees one sequence).
-    void ReadQuote(char market, bool useUhq, SimpleQuoteValues &q, QuotaValues &quota, bool &haveQuota) const {
-        ISimpleQuote *data = push_.data.get();
+    void ReadQuote(bool futures, bool szConnect, bool useUhq, PushedQuote &q, QuotaValues &quota,
+                   bool &haveQuota) const {
+        // The object as a plain pointer: the calls below cannot change it, so it stays in a
+        // register instead of being read back from the held reference before every call.
+        ISimpleQuote *const data = push_.data.get();
         q.last = data->Last();
         const bool lastMissing = q.last < kMissingPrice;
         if (lastMissing) q.prevClose = data->PrevClose();
@@ -106,11 +119,10 @@ public:
         q.value33 = data->Value33();
         q.optionValue = data->OptionValue();
         q.optionInt = data->OptionInt();
-        if (const char *text = data->OptionText())
-            for (size_t i = 0; i + 1 < sizeof q.optionText && text[i]; i++) q.optionText[i] = text[i];
+        CopyOptionText(q.optionText, data->OptionText());
         q.upper = data->UpperLimit();
         q.lower = data->LowerLimit();
-        if (market == VS_MARKET_SZ_HK_CONNECT && !useUhq) {
+        if (szConnect && !useUhq) {
             ApiRef<ISgtQuota> quotaObject(message_->SgtQuota(nullptr));
             if (quotaObject) {
                 haveQuota = true;
@@ -119,8 +131,8 @@ public:
                 quota.status = quotaObject->Status();
             }
         }
-        if (!EndsAfterPrices(market, useUhq, haveQuota)) {
-            if (IsFuturesMarket(market)) q.futuresValue = data->FuturesValue();
+        if (!EndsAfterPrices(szConnect, useUhq, haveQuota)) {
+            if (futures) q.futuresValue = data->FuturesValue();
             q.minuteIndex = data->MinuteIndex();
             q.secondPart = data->SecondPart();
         }
@@ -154,7 +166,8 @@ public:
     int32_t MinuteIndex() const { return push_.quote.minuteIndex; }
     int32_t Now() const { return now_; }
 
-    void ReadQuote(char market, bool useUhq, SimpleQuoteValues &q, QuotaValues &quota, bool &haveQuota) const {
+    void ReadQuote(bool futures, bool szConnect, bool useUhq, PushedQuote &q, QuotaValues &quota,
+                   bool &haveQuota) const {
         const RecordedQuote &r = push_.quote;
         q.last = r.last;
         q.prevClose = r.prevClose;
@@ -168,17 +181,17 @@ public:
         q.value33 = r.value33;
         q.optionValue = r.optionValue;
         q.optionInt = r.optionInt;
-        for (size_t i = 0; i + 1 < sizeof q.optionText && r.optionText[i]; i++) q.optionText[i] = r.optionText[i];
+        CopyOptionText(q.optionText, r.optionText);
         q.upper = r.upper;
         q.lower = r.lower;
-        if (market == VS_MARKET_SZ_HK_CONNECT && !useUhq && (push_.parts & kPartSgtQuota)) {
+        if (szConnect && !useUhq && (push_.parts & kPartSgtQuota)) {
             haveQuota = true;
             quota.initial = static_cast<double>(push_.quotaInitial);
             quota.balance = static_cast<double>(push_.quotaBalance);
             quota.status = push_.quotaStatus;
         }
-        if (!EndsAfterPrices(market, useUhq, haveQuota)) {
-            if (IsFuturesMarket(market)) q.futuresValue = r.futuresValue;
+        if (!EndsAfterPrices(szConnect, useUhq, haveQuota)) {
+            if (futures) q.futuresValue = r.futuresValue;
             q.minuteIndex = r.minuteIndex;
             q.secondPart = r.secondPart;
         }
@@ -204,7 +217,8 @@ private:
 namespace {
 
 // Inlined into each entry below: the message's entry costs what it cost before it had two.
-template <class Source> [[gnu::always_inline]] inline void DealSimpleQuoteFrom(PushContext &ctx, char market, const Source &push) {
+template <class Source>
+[[gnu::always_inline]] inline void DealSimpleQuoteFrom(PushContext &ctx, char market, const Source &push) {
     const int32_t now = push.Now();
     if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
@@ -216,11 +230,14 @@ template <class Source> [[gnu::always_inline]] inline void DealSimpleQuoteFrom(P
     // (only while the record has none), the header's status, then the quote's values.
     const char *name = HasName(*record) ? nullptr : push.Name();
     const char status = push.Status();
-    const bool useUhq = ctx.settings && ctx.settings->UseUHQ.load(std::memory_order_relaxed);
-    SimpleQuoteValues q;
+    const bool futures = IsFuturesMarket(market);
+    // Only a Shenzhen Stock Connect push asks for the setting: it decides the quota's steps.
+    const bool szConnect = market == VS_MARKET_SZ_HK_CONNECT;
+    const bool useUhq = szConnect && ctx.settings && ctx.settings->UseUHQ.load(std::memory_order_relaxed);
+    PushedQuote q;
     bool haveQuota = false;
     QuotaValues quota;
-    push.ReadQuote(market, useUhq, q, quota, haveQuota);
+    push.ReadQuote(futures, szConnect, useUhq, q, quota, haveQuota);
 
     DeferredLog log(kLogData);
     PendingNotice notice;
@@ -242,7 +259,7 @@ template <class Source> [[gnu::always_inline]] inline void DealSimpleQuoteFrom(P
         block->Value32 = q.value32;
         block->Value33 = q.value33;
 
-        WriteOptionBlock(record->Option.get(), q);
+        WriteOptionValues(record->Option.get(), q.optionValue, q.optionInt, q.optionText);
 
         TPriceInfoExtra &prices = *record->PriceInfo;
         const bool insideVcm = market == VS_MARKET_SH_HK_CONNECT && prices.VcmStartTime < now && now < prices.VcmEndTime;
@@ -251,7 +268,7 @@ template <class Source> [[gnu::always_inline]] inline void DealSimpleQuoteFrom(P
             prices.DownLimitPrice = q.lower;
         }
 
-        if (market == VS_MARKET_SZ_HK_CONNECT) {
+        if (szConnect) {
             if (useUhq) {
                 prices.InitialQuota = 0;
                 prices.DailyQuotaBalance = 0;
@@ -271,7 +288,7 @@ template <class Source> [[gnu::always_inline]] inline void DealSimpleQuoteFrom(P
         }
 
         if (notify) {
-            if (IsFuturesMarket(market)) {
+            if (futures) {
                 block->UpLimit = q.upper;
                 block->DownLimit = q.lower;
                 block->FuturesValue = q.futuresValue;
@@ -342,7 +359,8 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
 
 namespace {
 
-template <class Source> [[gnu::always_inline]] inline void UpdateMinuteLineFrom(PushContext &ctx, char market, const Source &push) {
+template <class Source>
+[[gnu::always_inline]] inline void UpdateMinuteLineFrom(PushContext &ctx, char market, const Source &push) {
     const int32_t now = push.Now();
     if (!push) return;
     RecordReceiveTime(ctx, market, now, false);
@@ -350,43 +368,46 @@ template <class Source> [[gnu::always_inline]] inline void UpdateMinuteLineFrom(
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
+    // A real-time record has its minute list from the start; the list's count is published
+    // atomically, so the look whether a line exists takes no lock (the lock below decides).
+    TDataList *minutes = record->MinuteList.get();
+    if (!minutes) return;
+    const bool lineStarted = minutes->Count() != 0;
+    // The point this push most likely rewrites is fetched while the quote API is asked.
+    if (lineStarted) __builtin_prefetch(minutes->Last(), 1);
+
     // This push's own minute index: a push for another code cannot change it halfway.
     const int32_t minute = push.MinuteIndex();
     if (ctx.minuteIndex) ctx.minuteIndex->store(minute, std::memory_order_relaxed);
     if (minute < 0 || minute > kLastMinuteOfDay) return;
     // A minute line starts only with the first minutes of the day (or the history loaded
     // at subscription); such a push asks the quote API nothing more.
-    {
-        std::lock_guard<std::mutex> lock(record->Lock);
-        if (!record->MinuteList || (record->MinuteList->Count() == 0 && minute > 1)) return;
-    }
+    if (!lineStarted && minute > 1) return;
     // In the order the update uses them: the header's status, then the point's values
     // (the previous close only for a missing last price).
     const char status = push.Status();
     MinutePoint current;
     push.ReadPoint(current);
-    const std::string marketText(1, market);
 
     std::lock_guard<std::mutex> lock(record->Lock);
-    TDataList *minutes = record->MinuteList.get();
     if (minutes->Count() == 0 && minute > 1) return;
     WritePushHeader(record->Quote.get(), market, now, hostCode, status);
     if (minutes->Count() == 0) {
         MinutePoint first = current;
-        first.Time = MinuteToTime(marketText, 0, kMinuteStep);
+        first.Time = MinuteToTime(market, 0);
         AppendPoint(*minutes, first);
     }
-    current.Time = MinuteToTime(marketText, minute, kMinuteStep);
+    current.Time = MinuteToTime(market, minute);
     const int32_t count = minutes->Count();
     if (minute >= count) {
         // Copies of the last point up to the minute before this one, then this minute's
         // point: each complete before the host can count it.
-        const MinutePoint last = *PointAt(*minutes, count - 1);
+        const MinutePoint last = *static_cast<const MinutePoint *>(minutes->Last());
         for (int32_t i = count; i < minute; i++) AppendPoint(*minutes, last);
         AppendPoint(*minutes, current);
         return;
     }
-    *PointAt(*minutes, count - 1) = current; // the last point is rewritten in place
+    *static_cast<MinutePoint *>(minutes->Last()) = current; // the last point is rewritten in place
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "support/time_keys.h"
 
 #include "platform/platform.h"
+#include "platform/thread_state.h"
 
 namespace vs {
 
@@ -26,7 +27,7 @@ int32_t NowTimeInt() {
         uint32_t coarseLag = 0;
         int32_t key = 0;
     };
-    thread_local Second kept;
+    Second &kept = ThisThreadState<Second>();
     Env &e = env();
     if (&e == kept.from) {
         const uint64_t coarse = e.CoarseTickMs();
