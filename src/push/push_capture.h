@@ -1,5 +1,6 @@
 // What a push carries, read from the message before the handlers run, for the record
-// file: the code information and the data objects the handlers of its kind read.
+// file: the code information and the data objects the handlers of its kind read. The
+// dispatch hands a simple quote's capture on to its handlers instead of the message.
 #pragma once
 
 #include <cstdint>

@@ -15,7 +15,10 @@ namespace vs {
 // DealNEEQSIMPLEQUOTE for market 9 or UpdateMinuteLine for the others; 5 DealBIDOFF;
 // 6, 7, 12 the NEEQ handlers; 17, 18, 19 the Stock Connect handlers; other kinds nothing.
 // A missing message, code information or known market type ends the push. A handler's
-// failure is passed on.
+// failure is passed on. With a recorder ([Record] File), the recorder captures the push
+// first and the market type comes from its capture; a simple quote's handlers (but
+// DealNEEQSIMPLEQUOTE) read the capture too, so the quote API sees the capture's read
+// sequence only; the handlers of other kinds read their objects again.
 void DispatchQuotePush(PushContext &ctx, int32_t regId, veloapi::IPushMessage *message, int32_t results,
                        const int32_t *resultId);
 
