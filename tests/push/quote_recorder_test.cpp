@@ -14,6 +14,7 @@
 #include "api/quote_record.h"
 #include "provider_fixture.h"
 #include "push/push_capture.h"
+#include "push/quote_dispatch.h"
 #include "push/quote_recorder.h"
 #include "push_fixture.h"
 #include "store/host_quote.h"
@@ -407,6 +408,52 @@ TEST_F(RecordedPushTest, ASimpleQuoteLeavesTheSameStoreAndItemWhicheverSourceIts
     }
     recorder.Stop();
     EXPECT_EQ(recorder.Dropped(), 0u);
+}
+
+
+PushContext *gThreadedContext = nullptr;
+
+int32_t VA_CALL DispatchToThreadedContext(int32_t regId, veloapi::IPushMessage *message, int32_t results,
+                                          int32_t *resultId, int32_t) {
+    DispatchQuotePush(*gThreadedContext, regId, message, results, resultId);
+    return 0;
+}
+
+// The quote API's threads push simple quotes for the same codes at once while the writer
+// drains: every push is recorded and counted once, and each record took every push.
+TEST_F(RecordedPushTest, ThreadsPushingRecordedQuotesAtOnceKeepEveryRecordAndCount) {
+    constexpr int kThreads = 4, kEach = 400;
+    const char *codes[] = {"600000", "600036"};
+    TDataIndex *records[2];
+    for (int k = 0; k < 2; ++k) {
+        Instrument(0x101, codes[k]).quote.last = 10.0 + k;
+        records[k] = AddRecord('1', codes[k], 0x101, 1, {0x4001u + static_cast<uint32_t>(k)});
+    }
+    const std::string file = folder_ + "threads.rec";
+    RemoveFile(file);
+    QuoteRecorder recorder(1 << 20, folder_ + "log" + SystemEnv().PathSeparator() + "recorder.log");
+    ASSERT_TRUE(recorder.Open(file));
+    Push(0x101, codes[0], 3); // the fake holds both instruments before the threads start
+    Push(0x101, codes[1], 3);
+    recorder.Start();
+    ctx_.recorder = &recorder;
+    gThreadedContext = &ctx_;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, t, &codes] {
+            for (int i = 0; i < kEach; ++i) api_.Push(0x101, codes[(t + i) % 2], 3, &DispatchToThreadedContext);
+        });
+    for (std::thread &t : threads) t.join();
+    ctx_.recorder = nullptr;
+    recorder.Stop();
+    EXPECT_EQ(recorder.Written() + recorder.Dropped(), static_cast<uint64_t>(kThreads * kEach));
+    EXPECT_EQ(recorder.Dropped(), 0u);
+    EXPECT_EQ(ReadBack(file).size(), static_cast<size_t>(kThreads * kEach));
+    for (int k = 0; k < 2; ++k) {
+        std::lock_guard<std::mutex> lock(records[k]->Lock);
+        EXPECT_EQ(records[k]->Pushed.prices, 1u + kThreads * kEach / 2) << codes[k];
+        EXPECT_EQ(records[k]->Quote->Last, 10.0 + k) << codes[k];
+    }
 }
 
 } // namespace
