@@ -1,9 +1,9 @@
 // The cost of [Record] File on the push path: a simple-quote push through the dispatch
 // (the recorder's hook, DealSIMPLEQUOTE, UpdateMinuteLine and the mode 1 notification) for
 // one of 10,000 subscribed codes in turn, or always the same code (cached), with recording
-// off and on. On, the recorder reads the push and puts its record into the ring; its writer
-// thread drains to /dev/null, so the figure is the push path's own and not the disk's. The
-// "dropped" counter says whether the ring ever overflowed (then some pushes skipped the copy).
+// off and on. On, the recorder reads the push and puts its record into the ring, and the
+// handlers take their values from what it read; its writer thread drains to /dev/null, so
+// the figure is the push path's own and not the disk's. The "dropped" counter says whether the ring ever overflowed (then some pushes skipped the copy).
 // The runs of a fixed count get a ring that holds every record they make: under callgrind
 // the writer thread hardly runs, and a full ring would leave most pushes unencoded.
 // Compare BM_RecordedPush/on with BM_RecordedPush/off of the same run: the target is a ratio
