@@ -163,6 +163,14 @@ std::string MarketIndex::ApiToHostCode(std::string_view code) const {
     return std::string(code);
 }
 
+void MarketIndex::ApiToHostCode(CodeText &code) const {
+    if (settings_.UseUHQ.load()) return;
+    const CodeMaps *maps = Maps();
+    if (!maps || maps->FInfoCodeToCode.Count() == 0) return;
+    if (const std::string *mapped = maps->FInfoCodeToCode.Lookup(code.str()))
+        code.Assign(mapped->size() > 2 ? std::string_view(*mapped).substr(2) : std::string_view());
+}
+
 int32_t MarketIndex::HongKongCodeCount() const {
     std::lock_guard<std::mutex> lock(hkMutex_);
     return FHKCodeList.Count();

@@ -25,10 +25,11 @@ void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool wi
     if (withOverall) StoreTime(&head->FLastRecvTime, now);
 }
 
-std::string HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info) {
-    const char *apiCode = info->ApiCode();
-    const std::string_view code = apiCode ? std::string_view(apiCode) : std::string_view();
-    return ctx.market ? ctx.market->ApiToHostCode(code) : std::string(code);
+CodeText HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info) {
+    CodeText code;
+    code.AssignTerminated(info->ApiCode());
+    if (ctx.market) ctx.market->ApiToHostCode(code);
+    return code;
 }
 
 TDataIndex *FindRealRecord(const PushContext &ctx, char market, std::string_view hostCode) {
@@ -39,21 +40,24 @@ TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, std::string_view
     return ctx.store ? ctx.store->FNeeqList.Find(market, hostCode) : nullptr;
 }
 
-void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const std::string &hostCode, char status) {
+TDataIndex *FindRealRecord(const PushContext &ctx, char market, const CodeText &hostCode) {
+    return ctx.store ? ctx.store->FRealList.Find(market, hostCode) : nullptr;
+}
+
+TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, const CodeText &hostCode) {
+    return ctx.store ? ctx.store->FNeeqList.Find(market, hostCode) : nullptr;
+}
+
+void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const CodeText &hostCode, char status) {
     block->Market = market;
     block->Time = now;
-    // Cut by bytes to the field and zero-filled, built aside and written at once: the
-    // length is known, so no call copies a text of unknown length.
-    char code[sizeof block->Code] = {};
-    const size_t length = hostCode.size() < sizeof code - 1 ? hostCode.size() : sizeof code - 1;
-    const char *text = hostCode.data();
-    if (length >= 4) { // codes are 4 to 6 characters: two overlapping 4-byte copies
-        std::memcpy(code, text, 4);
-        std::memcpy(code + length - 4, text + length - 4, 4);
-    } else {
-        for (size_t i = 0; i < length; i++) code[i] = text[i];
-    }
-    std::memcpy(block->Code, code, sizeof code);
+    // Cut by bytes to the field's 6 characters and zero-filled, written at once: the padded
+    // code is zero past its end, so a word of it is the field but for a seventh byte.
+    static_assert(sizeof block->Code == 7, "a code field of 6 characters and its end");
+    char bytes[8];
+    std::memcpy(bytes, hostCode.Padded(), sizeof bytes);
+    bytes[6] = 0;
+    std::memcpy(block->Code, bytes, sizeof block->Code);
     block->Status = status;
 }
 

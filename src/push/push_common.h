@@ -12,6 +12,7 @@
 #include "push/push_context.h"
 #include "store/data_index.h"
 #include "api/quote_api.h"
+#include "support/code_text.h"
 
 namespace vs {
 
@@ -22,9 +23,9 @@ constexpr int32_t kAllData = -1; // the "-1" of the push message's data operatio
 // at any time: atomic stores.
 void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool withOverall);
 
-// The host code of a push: ApiToHostCode of the code information's API code, copied once
-// (a code of up to 15 bytes stays in the string's own buffer).
-std::string HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info);
+// The host code of a push: ApiToHostCode of the code information's API code, measured and
+// copied once into a fixed buffer (a code that the map leaves alone is not copied again).
+CodeText HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info);
 
 // What a push handler opens with: the message's code information, then its one data
 // object (take returns it, a new reference or null), each held and released once, and
@@ -35,22 +36,24 @@ struct PushSubject {
     template <class Take>
     PushSubject(const PushContext &ctx, veloapi::IPushMessage *message, Take take)
         : info(message->CodeInfo(nullptr)), data(take()),
-          hostCode(info && data ? HostCodeOf(ctx, info.get()) : std::string()) {}
+          hostCode(info && data ? HostCodeOf(ctx, info.get()) : CodeText()) {}
     explicit operator bool() const { return info && data; }
 
     ApiRef<veloapi::ICodeInfo> info;
     ApiRef<T> data;
-    std::string hostCode;
+    CodeText hostCode;
 };
 
 // The FRealList or FNeeqList record of a market and host code, or null; no key is built and
 // no lock taken.
 TDataIndex *FindRealRecord(const PushContext &ctx, char market, std::string_view hostCode);
 TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, std::string_view hostCode);
+TDataIndex *FindRealRecord(const PushContext &ctx, char market, const CodeText &hostCode);
+TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, const CodeText &hostCode);
 
 // The header of a push: market code, time, code (at most 6 characters, cut by bytes) and
 // status character. The caller holds the record's lock.
-void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const std::string &hostCode, char status);
+void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const CodeText &hostCode, char status);
 
 // Log lines of one level collected while a lock is held and written after it is left, in
 // the order they were added. Collects nothing when the level is filtered.

@@ -70,7 +70,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     const PushSubject<ISimpleQuote> push(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
     if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
-    const std::string &hostCode = push.hostCode;
+    const CodeText &hostCode = push.hostCode;
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
@@ -198,7 +198,7 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     const PushSubject<IOrderBook> push(ctx, message, [&] { return message->OrderBook(nullptr, kAllData); });
     if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
-    const std::string &hostCode = push.hostCode;
+    const CodeText &hostCode = push.hostCode;
     const std::string &logFile = LogFileOf(ctx);
     if (LogEnabled(kLogData)) WriteLog(logFile, "处理买卖档主推!代码：" + hostCode, kLogData);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
@@ -225,7 +225,7 @@ void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
     const PushSubject<ISimpleQuote> push(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
     if (!push) return;
     RecordReceiveTime(ctx, market, now, false);
-    const std::string &hostCode = push.hostCode;
+    const CodeText &hostCode = push.hostCode;
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
@@ -276,7 +276,7 @@ void DealMinute(PushContext &ctx, char market, IPushMessage *message) {
         const int32_t now = NowTimeInt();
         ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
         if (!info) return;
-        const std::string hostCode = HostCodeOf(ctx, info.get());
+        const CodeText hostCode = HostCodeOf(ctx, info.get());
         TDataIndex *record = FindRealRecord(ctx, market, hostCode);
         if (!record) return;
         const char status = info->Status();

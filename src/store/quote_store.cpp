@@ -110,6 +110,14 @@ struct FoldedKeyIndex::Probe {
         }
         hash = Finish(h);
     }
+    // A tail of at most kShortTail bytes, read as two words that are zero past its end.
+    [[gnu::always_inline]] Probe(uint16_t headBytes, const char *padded, size_t tailLength)
+        : size(static_cast<uint32_t>(tailLength + 2)), head(headBytes), tail(padded), tailSize(tailLength) {
+        words[0] = FoldWord(LoadWord(padded));
+        words[1] = FoldWord(LoadWord(padded + 8));
+        hash = Finish((head | (static_cast<uint64_t>(size) << 16)) ^ words[0] * 0x9E3779B97F4A7C15ULL ^
+                      words[1] * 0xC2B2AE3D27D4EB4FULL);
+    }
     static Probe OfKey(std::string_view key) {
         if (key.size() < 2) return Probe(key.empty() ? 0 : Fold(key[0]), key.size(), key.data(), 0);
         return Probe(static_cast<uint16_t>(Fold(key[0]) | Fold(key[1]) << 8), key.size(), key.data() + 2,
@@ -170,6 +178,13 @@ TDataIndex *FoldedKeyIndex::Find(std::string_view key) const { return Lookup(Pro
 
 TDataIndex *FoldedKeyIndex::Find(char market, std::string_view code) const {
     return Lookup(Probe(static_cast<uint16_t>(Fold(market) | '|' << 8), code.size() + 2, code.data(), code.size()));
+}
+
+TDataIndex *FoldedKeyIndex::Find(char market, const CodeText &code) const {
+    static_assert(CodeText::kPadded == kShortTail, "a padded code is a short tail's two words");
+    const uint16_t head = static_cast<uint16_t>(Fold(market) | '|' << 8);
+    if (code.size() > kShortTail) return Find(market, code.view());
+    return Lookup(Probe(head, code.Padded(), code.size()));
 }
 
 void FoldedKeyIndex::Insert(std::string_view key, TDataIndex *record) {
