@@ -59,6 +59,7 @@ TEST(QuoteStoreTest, LookupByMarketAndCodeMatchesTheKey) {
         EXPECT_EQ(store.Find('h', code), record) << code.size();
         EXPECT_EQ(store.Find('H', upper), record) << code.size();
         EXPECT_EQ(store.Find('H', CodeText(upper)), record) << code.size(); // the push path's padded form
+        EXPECT_EQ(store.Find('h', CodeText(code)), record) << code.size();
         EXPECT_EQ(store.Find('1', CodeText(code)), nullptr) << code.size();
         if (!code.empty()) {
             EXPECT_EQ(store.Find('h', CodeText(code + "x")), nullptr) << code.size();
