@@ -163,8 +163,7 @@ std::string MarketIndex::ApiToHostCode(std::string_view code) const {
     return std::string(code);
 }
 
-void MarketIndex::ApiToHostCode(CodeText &code) const {
-    if (settings_.UseUHQ.load()) return;
+void MarketIndex::MapApiCode(CodeText &code) const {
     const CodeMaps *maps = Maps();
     if (!maps || maps->FInfoCodeToCode.Count() == 0) return;
     if (const std::string *mapped = maps->FInfoCodeToCode.Lookup(code.str()))

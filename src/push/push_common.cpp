@@ -25,13 +25,6 @@ void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool wi
     if (withOverall) StoreTime(&head->FLastRecvTime, now);
 }
 
-CodeText HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info) {
-    CodeText code;
-    code.AssignTerminated(info->ApiCode());
-    if (ctx.market) ctx.market->ApiToHostCode(code);
-    return code;
-}
-
 TDataIndex *FindRealRecord(const PushContext &ctx, char market, std::string_view hostCode) {
     return ctx.store ? ctx.store->FRealList.Find(market, hostCode) : nullptr;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/api_ref.h"
+#include "market/market_index.h"
 #include "push/push_context.h"
 #include "store/data_index.h"
 #include "api/quote_api.h"
@@ -25,7 +26,12 @@ void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool wi
 
 // The host code of a push: ApiToHostCode of the code information's API code, measured and
 // copied once into a fixed buffer (a code that the map leaves alone is not copied again).
-CodeText HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info);
+inline CodeText HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info) {
+    CodeText code;
+    code.AssignTerminated(info->ApiCode());
+    if (ctx.market) ctx.market->ApiToHostCode(code);
+    return code;
+}
 
 // What a push handler opens with: the message's code information, then its one data
 // object (take returns it, a new reference or null), each held and released once, and

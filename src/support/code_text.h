@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,30 +22,35 @@ public:
 
     // A NUL-terminated text; null is the empty code.
     void AssignTerminated(const char *text) { Assign(text ? std::string_view(text) : std::string_view()); }
+    // The text may be this code's own (it is read whole before anything is written).
     void Assign(std::string_view text) {
         const size_t n = text.size();
         const char *from = text.data();
-        std::memset(padded_, 0, sizeof padded_);
         // Fixed-size copies, overlapping where the code is shorter than their sum: the
         // length is known, so nothing is measured or copied byte by byte.
+        alignas(8) char padded[kPadded] = {};
         if (n >= 8) {
-            std::memcpy(padded_, from, 8);
+            std::memcpy(padded, from, 8);
             const size_t head = n < kPadded ? n : kPadded;
-            std::memcpy(padded_ + head - 8, from + head - 8, 8);
+            std::memcpy(padded + head - 8, from + head - 8, 8);
         } else if (n >= 4) {
-            std::memcpy(padded_, from, 4);
-            std::memcpy(padded_ + n - 4, from + n - 4, 4);
+            std::memcpy(padded, from, 4);
+            std::memcpy(padded + n - 4, from + n - 4, 4);
         } else {
-            for (size_t i = 0; i < n; i++) padded_[i] = from[i];
+            for (size_t i = 0; i < n; i++) padded[i] = from[i];
         }
+        if (n > kPadded) {
+            std::unique_ptr<char[]> whole(new char[n]);
+            std::memcpy(whole.get(), from, n);
+            long_ = std::move(whole);
+        } else {
+            long_.reset();
+        }
+        std::memcpy(padded_, padded, kPadded);
         size_ = n;
-        if (n > kPadded)
-            long_.assign(from, n);
-        else
-            long_.clear();
     }
 
-    const char *data() const { return size_ > kPadded ? long_.data() : padded_; }
+    const char *data() const { return size_ > kPadded ? long_.get() : padded_; }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     std::string_view view() const { return std::string_view(data(), size_); }
@@ -56,7 +62,7 @@ public:
 private:
     alignas(8) char padded_[kPadded] = {};
     size_t size_ = 0;
-    std::string long_; // a code longer than kPadded, whole
+    std::unique_ptr<char[]> long_; // a code longer than kPadded, whole
 };
 
 // Log lines join a code as they join a std::string.

@@ -27,6 +27,11 @@ TEST(CodeTextTest, HoldsEveryLengthPaddedWithZeros) {
     EXPECT_EQ(code.Padded()[0], '\0');
     code.AssignTerminated(std::string("60\0" "0000", 7).c_str());
     EXPECT_EQ(code.str(), "60") << "a text ends at its first NUL";
+    for (const std::string text : {"600000", "1234567890123456789"}) {
+        code.Assign(text);
+        code.Assign(code.view().substr(1)); // a part of its own text
+        EXPECT_EQ(code.str(), text.substr(1));
+    }
 }
 
 TEST(CodeTextTest, JoinsLogTextsLikeAString) {
