@@ -14,7 +14,7 @@ namespace vs {
 namespace {
 
 // The record's notification list, created when it has none. The caller holds the lock.
-TDataList &NotifyListOf(TDataIndex &record) {
+inline TDataList &NotifyListOf(TDataIndex &record) {
     if (!record.NotifyList) record.NotifyList = std::make_unique<TDataList>(&record.Lock);
     return *record.NotifyList;
 }
@@ -36,31 +36,37 @@ void AppendOwned(TDataList &list, void *block) {
 
 } // namespace
 
-void PendingNotice::TakeWindows(const WindowArray &windows) {
-    for (uint32_t handle : windows) {
-        if (handle == 0) continue;
-        if (count_ < kInline) {
-            inline_[count_] = handle;
-        } else {
-            if (more_.empty()) more_.assign(inline_, inline_ + kInline);
-            more_.push_back(handle);
-        }
-        count_++;
+// Taken once per prepared notice (a notice is prepared for one record).
+inline void PendingNotice::TakeWindows(const WindowArray &windows) {
+    const size_t slots = windows.size();
+    uint32_t *to = inline_;
+    if (slots > kInline) {
+        more_.reset(new uint32_t[slots]);
+        to = more_.get();
+        handles_ = to;
     }
+    size_t count = 0;
+    for (size_t i = 0; i < slots; i++) {
+        const uint32_t handle = windows[i];
+        to[count] = handle;
+        count += handle != 0;
+    }
+    count_ = count;
 }
 
-void PendingNotice::Post(RefusedPosts *refusedPosts) const {
-    if (count_ == 0) return;
-    const uint32_t *handles = count_ > kInline ? more_.data() : inline_;
+void PendingNotice::PostTaken(RefusedPosts *refusedPosts) const {
     Env &e = env();
     uint32_t refused = 0;
     // A window whose thread stopped reading its queue is not flooded with notices it would
     // read seconds later: the record is marked as for a refused post, and the tick posts it
     // once, with its current data, when the thread reads again.
     for (size_t i = 0; i < count_; i++)
-        if (e.WindowStopsPumping(handles[i]) || !e.PostWindowMessage(handles[i], VS_WM_QUOTE, VS_QUOTE_WPARAM, data_))
+        if (e.WindowStopsPumping(handles_[i]) || !e.PostWindowMessage(handles_[i], VS_WM_QUOTE, VS_QUOTE_WPARAM, data_))
             refused++;
-    if (refused == 0) return;
+    if (refused != 0) CountRefused(refused, refusedPosts);
+}
+
+void PendingNotice::CountRefused(uint32_t refused, RefusedPosts *refusedPosts) const {
     // Marked before counted: a tick that sees the count finds the record marked.
     if (record_) record_->RepostPending.store(true, std::memory_order_release);
     if (!refusedPosts) return;
