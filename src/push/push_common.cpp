@@ -33,27 +33,6 @@ TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, std::string_view
     return ctx.store ? ctx.store->FNeeqList.Find(market, hostCode) : nullptr;
 }
 
-TDataIndex *FindRealRecord(const PushContext &ctx, char market, const CodeText &hostCode) {
-    return ctx.store ? ctx.store->FRealList.Find(market, hostCode) : nullptr;
-}
-
-TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, const CodeText &hostCode) {
-    return ctx.store ? ctx.store->FNeeqList.Find(market, hostCode) : nullptr;
-}
-
-void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const CodeText &hostCode, char status) {
-    block->Market = market;
-    block->Time = now;
-    // Cut by bytes to the field's 6 characters and zero-filled, written at once: the padded
-    // code is zero past its end, so a word of it is the field but for a seventh byte.
-    static_assert(sizeof block->Code == 7, "a code field of 6 characters and its end");
-    char bytes[8];
-    std::memcpy(bytes, hostCode.Padded(), sizeof bytes);
-    bytes[6] = 0;
-    std::memcpy(block->Code, bytes, sizeof block->Code);
-    block->Status = status;
-}
-
 DeferredLog::DeferredLog(int level) : level_(level), enabled_(LogEnabled(level)) {}
 
 void DeferredLog::WriteTo(const std::string &file) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "market/market_index.h"
 #include "push/push_context.h"
 #include "store/data_index.h"
+#include "store/quote_store.h"
 #include "api/quote_api.h"
 #include "support/code_text.h"
 
@@ -26,7 +28,7 @@ void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool wi
 
 // The host code of a push: ApiToHostCode of the code information's API code, measured and
 // copied once into a fixed buffer (a code that the map leaves alone is not copied again).
-inline CodeText HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info) {
+[[gnu::always_inline]] inline CodeText HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info) {
     CodeText code;
     code.AssignTerminated(info->ApiCode());
     if (ctx.market) ctx.market->ApiToHostCode(code);
@@ -54,12 +56,27 @@ struct PushSubject {
 // no lock taken.
 TDataIndex *FindRealRecord(const PushContext &ctx, char market, std::string_view hostCode);
 TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, std::string_view hostCode);
-TDataIndex *FindRealRecord(const PushContext &ctx, char market, const CodeText &hostCode);
-TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, const CodeText &hostCode);
+inline TDataIndex *FindRealRecord(const PushContext &ctx, char market, const CodeText &hostCode) {
+    return ctx.store ? ctx.store->FRealList.Find(market, hostCode) : nullptr;
+}
+inline TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, const CodeText &hostCode) {
+    return ctx.store ? ctx.store->FNeeqList.Find(market, hostCode) : nullptr;
+}
 
 // The header of a push: market code, time, code (at most 6 characters, cut by bytes) and
 // status character. The caller holds the record's lock.
-void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const CodeText &hostCode, char status);
+inline void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const CodeText &hostCode, char status) {
+    block->Market = market;
+    block->Time = now;
+    // Cut by bytes to the field's 6 characters and zero-filled, written at once: the padded
+    // code is zero past its end, so a word of it is the field but for a seventh byte.
+    static_assert(sizeof block->Code == 7, "a code field of 6 characters and its end");
+    char bytes[8];
+    std::memcpy(bytes, hostCode.Padded(), sizeof bytes);
+    bytes[6] = 0;
+    std::memcpy(block->Code, bytes, sizeof block->Code);
+    block->Status = status;
+}
 
 // Log lines of one level collected while a lock is held and written after it is left, in
 // the order they were added. Collects nothing when the level is filtered.
