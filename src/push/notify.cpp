@@ -56,10 +56,16 @@ inline void PendingNotice::TakeWindows(const WindowArray &windows) {
 
 void PendingNotice::PostTaken(RefusedPosts *refusedPosts) const {
     Env &e = env();
-    uint32_t refused = 0;
     // A window whose thread stopped reading its queue is not flooded with notices it would
     // read seconds later: the record is marked as for a refused post, and the tick posts it
     // once, with its current data, when the thread reads again.
+    if (count_ == 1) { // the common record: one window
+        const uint32_t handle = handles_[0];
+        if (e.WindowStopsPumping(handle) || !e.PostWindowMessage(handle, VS_WM_QUOTE, VS_QUOTE_WPARAM, data_))
+            CountRefused(1, refusedPosts);
+        return;
+    }
+    uint32_t refused = 0;
     for (size_t i = 0; i < count_; i++)
         if (e.WindowStopsPumping(handles_[i]) || !e.PostWindowMessage(handles_[i], VS_WM_QUOTE, VS_QUOTE_WPARAM, data_))
             refused++;

@@ -14,6 +14,9 @@
 #include "push/push_context.h"
 #include "store/data_index.h"
 #include "store/quote_store.h"
+#include "store/snapshot.h"
+#include "support/log_writer.h"
+#include "veloshell/host_markets.h"
 #include "api/quote_api.h"
 #include "support/code_text.h"
 
@@ -24,7 +27,16 @@ constexpr int32_t kAllData = -1; // the "-1" of the push message's data operatio
 // FLastRecvTimeSH for host market 1, FLastRecvTimeSZ for 2, FLastRecvTimeFuture for the
 // futures markets, then (withOverall) FLastRecvTime for every market. The host reads them
 // at any time: atomic stores.
-void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool withOverall);
+inline void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool withOverall) {
+    VsProviderObject *head = ctx.head;
+    if (!head) return;
+    int32_t *field = market == VS_MARKET_SHANGHAI  ? &head->FLastRecvTimeSH
+                     : market == VS_MARKET_SHENZHEN ? &head->FLastRecvTimeSZ
+                     : IsFuturesMarket(market)      ? &head->FLastRecvTimeFuture
+                                                    : nullptr;
+    if (field) __atomic_store_n(field, now, __ATOMIC_RELAXED);
+    if (withOverall) __atomic_store_n(&head->FLastRecvTime, now, __ATOMIC_RELAXED);
+}
 
 // The host code of a push: ApiToHostCode of the code information's API code, measured and
 // copied once into a fixed buffer (a code that the map leaves alone is not copied again).
@@ -82,7 +94,7 @@ inline void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const
 // the order they were added. Collects nothing when the level is filtered.
 class DeferredLog {
 public:
-    explicit DeferredLog(int level);
+    explicit DeferredLog(int level) : level_(level), enabled_(LogEnabled(level)) {}
     bool Enabled() const { return enabled_; }
     void Add(std::string text) {
         if (enabled_) lines_.push_back(std::move(text));
