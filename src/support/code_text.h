@@ -19,6 +19,13 @@ public:
 
     CodeText() = default;
     explicit CodeText(std::string_view text) { Assign(text); }
+    CodeText(const CodeText &other) { Assign(other.view()); }
+    CodeText &operator=(const CodeText &other) {
+        Assign(other.view());
+        return *this;
+    }
+    CodeText(CodeText &&) noexcept = default;
+    CodeText &operator=(CodeText &&) noexcept = default;
 
     // A NUL-terminated text; null is the empty code.
     void AssignTerminated(const char *text) { Assign(text ? std::string_view(text) : std::string_view()); }

@@ -34,6 +34,17 @@ TEST(CodeTextTest, HoldsEveryLengthPaddedWithZeros) {
     }
 }
 
+TEST(CodeTextTest, CopiesAreWhole) {
+    for (const std::string &text : {std::string("600000"), std::string(30, '7')}) {
+        const CodeText code(text);
+        CodeText copy(code), assigned("1");
+        assigned = copy;
+        EXPECT_EQ(copy.str(), text);
+        EXPECT_EQ(assigned.str(), text);
+        EXPECT_NE(copy.data(), code.data()) << "a copy holds its own bytes";
+    }
+}
+
 TEST(CodeTextTest, JoinsLogTextsLikeAString) {
     const CodeText code("600000");
     EXPECT_EQ("code:" + code + "!", "code:600000!");
