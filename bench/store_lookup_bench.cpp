@@ -37,38 +37,33 @@ struct Filled {
     std::vector<Probe> probes;
 };
 
-void BM_StoreLookupByKey(benchmark::State &state) {
+// The random probes in turn, each looked up by find(store, probe).
+template <class Find>
+void LookUpProbes(benchmark::State &state, Find find) {
     Filled filled(state.range(0));
     size_t at = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(filled.store.Find(filled.probes[at].key));
+        benchmark::DoNotOptimize(find(filled.store, filled.probes[at]));
         at = (at + 1) & 4095;
     }
     state.SetComplexityN(state.range(0));
+}
+
+void BM_StoreLookupByKey(benchmark::State &state) {
+    LookUpProbes(state, [](const vs::RecordStore &store, const Probe &probe) { return store.Find(probe.key); });
 }
 BENCHMARK(BM_StoreLookupByKey)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::o1);
 
 void BM_StoreLookupByMarketAndCode(benchmark::State &state) {
-    Filled filled(state.range(0));
-    size_t at = 0;
-    for (auto _ : state) {
-        const Probe &probe = filled.probes[at];
-        benchmark::DoNotOptimize(filled.store.Find(probe.market, probe.code));
-        at = (at + 1) & 4095;
-    }
-    state.SetComplexityN(state.range(0));
+    LookUpProbes(state, [](const vs::RecordStore &store, const Probe &probe) {
+        return store.Find(probe.market, std::string_view(probe.code));
+    });
 }
 BENCHMARK(BM_StoreLookupByMarketAndCode)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::o1);
 
 void BM_StoreLookupByPushCode(benchmark::State &state) {
-    Filled filled(state.range(0));
-    size_t at = 0;
-    for (auto _ : state) {
-        const Probe &probe = filled.probes[at];
-        benchmark::DoNotOptimize(filled.store.Find(probe.market, probe.padded));
-        at = (at + 1) & 4095;
-    }
-    state.SetComplexityN(state.range(0));
+    LookUpProbes(state,
+                 [](const vs::RecordStore &store, const Probe &probe) { return store.Find(probe.market, probe.padded); });
 }
 BENCHMARK(BM_StoreLookupByPushCode)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::o1);
 
