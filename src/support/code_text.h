@@ -1,6 +1,6 @@
 // CodeText: the code a push is about, held in a fixed buffer that is zero past the code's
-// end, so the push path measures it once, never allocates for it, and the store's lookup
-// and the header of a quote block read it a word at a time.
+// end, so the push path measures it once, allocates nothing for a code of up to 16 bytes,
+// and the store's lookup and the header of a quote block read it a word at a time.
 #pragma once
 
 #include <cstddef>
@@ -82,6 +82,5 @@ inline std::string operator+(std::string text, const CodeText &code) {
     text.append(code.data(), code.size());
     return text;
 }
-inline bool operator==(const CodeText &a, std::string_view b) { return a.view() == b; }
 
 } // namespace vs
