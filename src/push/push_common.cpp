@@ -22,9 +22,6 @@ void DeferredLog::WriteTo(const std::string &file) {
     lines_.clear();
 }
 
-const std::string &LogFileOf(const PushContext &ctx) {
-    static const std::string none;
-    return ctx.logFile ? *ctx.logFile : none;
-}
+const std::string kNoLogFile;
 
 } // namespace vs

@@ -108,6 +108,7 @@ private:
 };
 
 // The provider's FLogFile (empty when the context has none).
-const std::string &LogFileOf(const PushContext &ctx);
+extern const std::string kNoLogFile; // a namespace-scope object: no guard on every push
+inline const std::string &LogFileOf(const PushContext &ctx) { return ctx.logFile ? *ctx.logFile : kNoLogFile; }
 
 } // namespace vs
