@@ -20,13 +20,27 @@
 
 namespace bench {
 
-
 using namespace veloapi;
 
+// A trading day of minutes, as the quote API answers a minute request.
+class BenchMinutes : public Static<IMinuteData> {
+public:
+    static constexpr int kDayPoints = 241;
+    BenchMinutes() {
+        for (int i = 0; i < kDayPoints; i++) items[i] = {10 + i / 100.0, 10.0, 100};
+    }
+    int32_t VA_CALL Count(int32_t *count) override {
+        if (count) *count = kDayPoints;
+        return kDayPoints;
+    }
+    const MinuteItem *VA_CALL Item(int32_t i) override { return i >= 0 && i < kDayPoints ? &items[i] : nullptr; }
+    MinuteItem items[kDayPoints];
+};
 
+// The stock information of every code; its minutes only when a benchmark hands some.
 class BenchStockInfo : public Static<IStockInfo> {
 public:
-    IMinuteData *VA_CALL MinuteData(PushCallback, int32_t) override { return nullptr; }
+    IMinuteData *VA_CALL MinuteData(PushCallback, int32_t) override { return minutes; }
     VA_UNUSED_SLOT(4)
     ISimpleQuote *VA_CALL SimpleQuote(PushCallback, int32_t) override { return &quote; }
     IOrderBook *VA_CALL OrderBook(PushCallback, int32_t) override { return &book; }
@@ -35,8 +49,29 @@ public:
     INeeqLevels *VA_CALL NeeqLevels(PushCallback, int32_t) override { return nullptr; }
     VA_UNUSED_SLOT(15)
     INeeqOrders *VA_CALL NeeqOrders(PushCallback, int32_t) override { return nullptr; }
+    IMinuteData *minutes = nullptr;
     BenchQuote quote;
     BenchBook book;
+};
+
+class BenchItem : public Static<IBatchItem> {
+public:
+    VA_UNUSED_SLOT(3)
+    const char *VA_CALL ApiCode() override { return code.c_str(); }
+    ISimpleQuote *VA_CALL SimpleQuote() override { return quote; }
+    IOrderBook *VA_CALL OrderBook() override { return book; }
+    std::string code;
+    BenchQuote *quote = nullptr;
+    BenchBook *book = nullptr;
+};
+
+// Answers a batch request at once: one item per code asked, in order.
+class BenchBatch : public Static<IBatchRequest> {
+public:
+    int32_t VA_CALL ItemCount() override { return count; }
+    IBatchItem *VA_CALL Item(int32_t i) override { return i >= 0 && i < count ? &items[i] : nullptr; }
+    std::vector<BenchItem> items;
+    int32_t count = 0;
 };
 
 class BenchMarketInfo : public Static<IMarketInfo> {
@@ -50,6 +85,8 @@ public:
 
 inline BenchStockInfo gStockInfo;
 inline BenchMarketInfo gMarketInfo;
+// The batch requests' answer; none (the request fails) unless a benchmark sets one.
+inline BenchBatch *gBatch = nullptr;
 
 inline int32_t VA_CALL InitApi(const char *, ConnectCallback, int32_t) { return 0; }
 inline IMarketInfo *VA_CALL GetSupportMarketInfo(int32_t, int32_t, int32_t *result) {
@@ -65,8 +102,20 @@ inline int32_t VA_CALL SubStockEx(int32_t, int32_t, int32_t, const char **, int3
                            int32_t) {
     return 0;
 }
-inline IBatchRequest *VA_CALL CreatRealTimeEX() { return nullptr; }
-inline int32_t VA_CALL GetRealTimeEx(IBatchRequest *, int32_t, int32_t, const char **, int32_t) { return 0; }
+inline IBatchRequest *VA_CALL CreatRealTimeEX() { return gBatch; }
+inline int32_t VA_CALL GetRealTimeEx(IBatchRequest *request, int32_t, int32_t count, const char **codes, int32_t) {
+    if (!request) return 0;
+    auto *batch = static_cast<BenchBatch *>(request);
+    if (static_cast<int32_t>(batch->items.size()) < count) batch->items.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; i++) {
+        BenchItem &item = batch->items[static_cast<size_t>(i)];
+        if (item.code != codes[i]) item.code = codes[i];
+        item.quote = &gStockInfo.quote;
+        item.book = &gStockInfo.book;
+    }
+    batch->count = count;
+    return 0;
+}
 inline int32_t VA_CALL SetApiParam(int32_t, const void *) { return 0; }
 inline int64_t VA_CALL Zero64() { return 0; }
 inline void VA_CALL Nothing() {}

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,12 @@ public:
     std::atomic<int64_t> posts{0};
 };
 
-// Subscribed codes of market 1 in output mode 1 (10,000 unless told), each with one window.
+// Subscribed codes of market 1 in output mode 1 (10,000 unless told), each with one window;
+// prepare, when given, is called on each record as soon as it is made (what it allocates
+// lies among the records, as a subscription's would).
 struct Feed {
-    explicit Feed(int codes = kFeedCodes) : market(api, settings, logFile, firstMarketCheck) {
+    explicit Feed(int codes = kFeedCodes, const std::function<void(vs::TDataIndex &)> &prepare = nullptr)
+        : market(api, settings, logFile, firstMarketCheck) {
         vs::gLogLevel = 0;
         ctx.api = &api;
         ctx.settings = &settings;
@@ -92,6 +96,7 @@ struct Feed {
                 store.FRealList.Add(vs::CodeKey('1', infos[i].code),
                                     vs::NewDataIndex(vs::StoreKind::RealTime, '1', infos[i].code, 0x101, 1));
             vs::AddWindowHandle(record, 1, 1000u + static_cast<uint32_t>(i));
+            if (prepare) prepare(*record);
         }
     }
     vs::QuoteApiFunctions api;

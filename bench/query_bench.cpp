@@ -8,17 +8,12 @@
 //   loaded, against looking the record up and reading its list pointer (budget: 3).
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "api/quote_api_loader.h"
-#include "bench_quote_objects.h"
-#include "core/module.h"
-#include "core/provider.h"
+#include "bench_provider.h"
 #include "market/market_index.h"
-#include "platform/platform.h"
 #include "support/extended.h"
 #include "support/log_writer.h"
 #include "support/short_string.h"
@@ -30,162 +25,30 @@ namespace {
 using namespace veloapi;
 using Clock = std::chrono::steady_clock;
 
-using bench::BenchBook;
+using bench::BenchProvider;
 using bench::BenchQuote;
-using bench::Static;
+using bench::BenchBook;
+using bench::gStockInfo;
 
 constexpr int kBatchCodes = 4000;
-constexpr int kDayPoints = 241;
+constexpr int kDayPoints = bench::BenchMinutes::kDayPoints;
 
 std::string CodeOf(int i) { return std::to_string(600000 + i); }
 
-class BenchMinutes : public Static<IMinuteData> {
-public:
-    BenchMinutes() {
-        for (int i = 0; i < kDayPoints; i++) items[i] = {10 + i / 100.0, 10.0, 100};
+// While it lives, every code's stock information answers a day of minutes and every batch
+// request is answered at once.
+struct QueryAnswers {
+    QueryAnswers() {
+        gStockInfo.minutes = &minutes;
+        bench::gBatch = &batch;
     }
-    int32_t VA_CALL Count(int32_t *count) override {
-        if (count) *count = kDayPoints;
-        return kDayPoints;
+    ~QueryAnswers() {
+        gStockInfo.minutes = nullptr;
+        bench::gBatch = nullptr;
     }
-    const MinuteItem *VA_CALL Item(int32_t i) override { return i >= 0 && i < kDayPoints ? &items[i] : nullptr; }
-    MinuteItem items[kDayPoints];
+    bench::BenchMinutes minutes;
+    bench::BenchBatch batch;
 };
-
-class BenchStockInfo : public Static<IStockInfo> {
-public:
-    IMinuteData *VA_CALL MinuteData(PushCallback, int32_t) override { return &minutes; }
-    VA_UNUSED_SLOT(4)
-    ISimpleQuote *VA_CALL SimpleQuote(PushCallback, int32_t) override { return &quote; }
-    IOrderBook *VA_CALL OrderBook(PushCallback, int32_t) override { return &book; }
-    ICodeInfo *VA_CALL CodeInfo(void *) override { return nullptr; }
-    VA_UNUSED_SLOT(8) VA_UNUSED_SLOT(9) VA_UNUSED_SLOT(10) VA_UNUSED_SLOT(11) VA_UNUSED_SLOT(12) VA_UNUSED_SLOT(13)
-    INeeqLevels *VA_CALL NeeqLevels(PushCallback, int32_t) override { return nullptr; }
-    VA_UNUSED_SLOT(15)
-    INeeqOrders *VA_CALL NeeqOrders(PushCallback, int32_t) override { return nullptr; }
-    BenchMinutes minutes;
-    BenchQuote quote;
-    BenchBook book;
-};
-
-class BenchItem : public Static<IBatchItem> {
-public:
-    VA_UNUSED_SLOT(3)
-    const char *VA_CALL ApiCode() override { return code.c_str(); }
-    ISimpleQuote *VA_CALL SimpleQuote() override { return quote; }
-    IOrderBook *VA_CALL OrderBook() override { return book; }
-    std::string code;
-    BenchQuote *quote = nullptr;
-    BenchBook *book = nullptr;
-};
-
-// Answers a request at once: one item per code asked, in order.
-class BenchBatch : public Static<IBatchRequest> {
-public:
-    int32_t VA_CALL ItemCount() override { return count; }
-    IBatchItem *VA_CALL Item(int32_t i) override { return i >= 0 && i < count ? &items[i] : nullptr; }
-    std::vector<BenchItem> items;
-    int32_t count = 0;
-};
-
-class BenchMarketInfo : public Static<IMarketInfo> {
-public:
-    int32_t VA_CALL Status() override { return 6; }
-    VA_UNUSED_SLOT(4) VA_UNUSED_SLOT(5) VA_UNUSED_SLOT(6) VA_UNUSED_SLOT(7) VA_UNUSED_SLOT(8) VA_UNUSED_SLOT(9)
-    int32_t VA_CALL CodeCount() override { return 0; }
-    ICodeEntry *VA_CALL CodeEntry(int32_t) override { return nullptr; }
-};
-
-#undef PH
-
-BenchStockInfo gStockInfo;
-BenchMarketInfo gMarketInfo;
-BenchBatch gBatch;
-
-int32_t VA_CALL InitApi(const char *, ConnectCallback, int32_t) { return 0; }
-IMarketInfo *VA_CALL GetSupportMarketInfo(int32_t, int32_t, int32_t *result) {
-    if (result) *result = 0;
-    return &gMarketInfo;
-}
-IStockInfo *VA_CALL GetStockInfo(int32_t, const char *) { return &gStockInfo; }
-int32_t VA_CALL SubStock(int32_t, int32_t, int32_t, const char *, int32_t, const int32_t *, PushCallback, int32_t) {
-    return 0;
-}
-int32_t VA_CALL UnInitApi() { return 0; }
-int32_t VA_CALL SubStockEx(int32_t, int32_t, int32_t, const char **, int32_t, const int32_t *, PushCallback,
-                           int32_t) {
-    return 0;
-}
-IBatchRequest *VA_CALL CreatRealTimeEX() { return &gBatch; }
-int32_t VA_CALL GetRealTimeEx(IBatchRequest *request, int32_t, int32_t count, const char **codes, int32_t) {
-    auto *batch = static_cast<BenchBatch *>(request);
-    if (static_cast<int32_t>(batch->items.size()) < count) batch->items.resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; i++) {
-        BenchItem &item = batch->items[static_cast<size_t>(i)];
-        if (item.code != codes[i]) item.code = codes[i];
-        item.quote = &gStockInfo.quote;
-        item.book = &gStockInfo.book;
-    }
-    batch->count = count;
-    return 0;
-}
-int32_t VA_CALL SetApiParam(int32_t, const void *) { return 0; }
-int64_t VA_CALL Zero64() { return 0; }
-void VA_CALL Nothing() {}
-
-vs::QuoteApiFunctions BenchApi() {
-    vs::QuoteApiFunctions f;
-    f.InitApi = &InitApi;
-    f.GetSupportMarketInfo = &GetSupportMarketInfo;
-    f.GetStockInfo = &GetStockInfo;
-    f.SubStock = &SubStock;
-    f.UnInitApi = &UnInitApi;
-    f.SubStockEx = &SubStockEx;
-    f.CreatRealTimeEX = &CreatRealTimeEX;
-    f.GetRealTimeEx = &GetRealTimeEx;
-    f.SetApiParam = &SetApiParam;
-    f.GetTotalSendbytes = &Zero64;
-    f.ClearTotalSendbytes = &Nothing;
-    f.GetTotalRecebytes = &Zero64;
-    f.ClearTotalRecebytes = &Nothing;
-    return f;
-}
-
-// The system's services with the executable's folder moved to one that does not exist (no
-// configuration, no log file) and no sleeping.
-class BenchEnv : public vs::ForwardingEnv {
-public:
-    BenchEnv() : ForwardingEnv(vs::SystemEnv()) {}
-    std::string ExecutableFolder() override {
-        return target_.ExecutableFolder() + "no-such-folder" + target_.PathSeparator();
-    }
-    void SleepMs(uint32_t) override {}
-};
-
-class BenchProvider {
-public:
-    BenchProvider() : scope_(&env_) {
-        api_ = BenchApi();
-        vs::ProviderOptions options;
-        options.quoteApi = &api_;
-        module_ = std::make_unique<vs::Module>(options);
-        module_->State().switches.FirstMarketCheck = false;
-        object_ = module_->GetInstance("", "");
-        vs::gLogLevel = 0;
-    }
-    ~BenchProvider() {
-        module_.reset();
-    }
-    vs::Provider &Provider() { return *vs::Provider::FromHost(object_); }
-
-private:
-    BenchEnv env_;
-    vs::ScopedEnv scope_;
-    vs::QuoteApiFunctions api_;
-    VsProviderObject *object_ = nullptr;
-    std::unique_ptr<vs::Module> module_;
-};
-
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // The floor of a batch: 4,000 records allocated and filled with what a batch result gives
@@ -218,6 +81,7 @@ void ClearList(VsList *list) {
 }
 
 void BM_GetPriceBatch4000(benchmark::State &state) {
+    QueryAnswers answers;
     BenchProvider provider;
     std::vector<std::string> codes;
     std::string items = "|";
@@ -248,6 +112,7 @@ void BM_GetPriceBatch4000(benchmark::State &state) {
 BENCHMARK(BM_GetPriceBatch4000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_GetMinuteListLoaded(benchmark::State &state) {
+    QueryAnswers answers;
     BenchProvider provider;
     vs::Provider &p = provider.Provider();
     p.subscibe("1,600000|", 600001, 0, 1, 0);

@@ -4,6 +4,8 @@
 // off and on. On, the recorder reads the push and puts its record into the ring; its writer
 // thread drains to /dev/null, so the figure is the push path's own and not the disk's. The
 // "dropped" counter says whether the ring ever overflowed (then some pushes skipped the copy).
+// The runs of a fixed count get a ring that holds every record they make: under callgrind
+// the writer thread hardly runs, and a full ring would leave most pushes unencoded.
 // Compare BM_RecordedPush/on with BM_RecordedPush/off of the same run: the target is a ratio
 // of at most 1.3.
 #include <benchmark/benchmark.h>
@@ -32,12 +34,18 @@ constexpr int kCodes = bench::kFeedCodes;
 using bench::CountingEnv;
 using bench::Feed;
 
+// A cached push's record (its code information and simple quote: 296 bytes), rounded up.
+constexpr size_t kPushRecordBytes = 320;
+constexpr int64_t kMaxHeldPushes = 1000000;
+
 // range(0): codes gone round; range(1): 1 recording on, 0 off.
 void BM_RecordedPush(benchmark::State &state) {
     CountingEnv env;
     vs::ScopedEnv scoped(&env);
     Feed feed;
-    vs::QuoteRecorder recorder;
+    const bool fixedCount = state.max_iterations < kMaxHeldPushes;
+    vs::QuoteRecorder recorder(fixedCount ? kPushRecordBytes * static_cast<size_t>(kCodes + state.max_iterations)
+                                          : vs::QuoteRecorder::kDefaultRingBytes);
     const bool on = state.range(1) != 0;
     if (on) {
         if (!recorder.Open("/dev/null")) {

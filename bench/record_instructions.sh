@@ -13,7 +13,9 @@ trap 'rm -rf "$out"' EXIT
 count() {  # instructions inside DispatchQuotePush for $2 timed pushes, recording $1 (0 off, 1 on)
   valgrind --tool=callgrind --callgrind-out-file="$out/$1_$2.out" --collect-atstart=no \
     --toggle-collect='vs::DispatchQuotePush*' "$bench" \
-    --benchmark_filter="^BM_RecordedPush/codes:1/on:$1/iterations:$2\$" >/dev/null 2>"$out/$1_$2.log"
+    --benchmark_filter="^BM_RecordedPush/codes:1/on:$1/iterations:$2\$" >"$out/$1_$2.txt" 2>"$out/$1_$2.log"
+  # A dropped record skips its encoding: such a count says nothing about a push's cost.
+  grep -q 'dropped=0 ' "$out/$1_$2.txt" || { echo "records dropped in the run of $2 pushes:" >&2; cat "$out/$1_$2.txt" >&2; exit 1; }
   sed -n 's/^summary: \([0-9]*\).*/\1/p' "$out/$1_$2.out"
 }
 per_push() { echo $(( ($(count "$1" 101000) - $(count "$1" 1000)) / 100000 )); }

@@ -5,7 +5,8 @@
 // the floor of copying the bytes one push writes (a quote block and a THostQuote) into the
 // same 10,000 records in turn. Prints nanoseconds per push, the ratio to the floor, and
 // the local-time reads per push: the environment's clock and the process's GetLocalTime
-// calls (counted through its import table).
+// calls (counted through its import table). Last, the system environment's hung-window
+// check before a post, per post with 1, 64 and 2,000 windows.
 #include <windows.h>
 
 #include <algorithm>
@@ -118,6 +119,45 @@ double CopyFloor(int pushes) {
     return Median(ns);
 }
 
+LRESULT CALLBACK PlainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// The system environment's check before a post (has the window's thread stopped reading its
+// queue), asked for windows of this thread in turn: the cost per post with few and with many
+// windows, the answers held between the system's answers.
+void TimeHungCheck(int pushes) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = PlainWindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "VeloshellTimingWindow";
+    RegisterClassA(&wc);
+    std::vector<uint32_t> windows;
+    for (int i = 0; i < 2000; i++) {
+        HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        if (hwnd) windows.push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd)));
+    }
+    vs::Env &system = vs::SystemEnv();
+    for (size_t count : {size_t(1), size_t(64), windows.size()}) {
+        if (count > windows.size()) continue;
+        for (size_t i = 0; i < count; i++) system.WindowStopsPumping(windows[i]); // the first answers
+        std::vector<double> ns;
+        for (int r = 0; r < kRepetitions; ++r) {
+            size_t at = 0;
+            int stopped = 0;
+            Clock::time_point start = Clock::now();
+            for (int i = 0; i < pushes; ++i) {
+                stopped += system.WindowStopsPumping(windows[at]);
+                if (++at == count) at = 0;
+            }
+            ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() / pushes);
+            if (stopped) std::printf("(a window stopped pumping)\n");
+        }
+        std::printf("hung-window check %5u windows %6.1f ns/post\n", static_cast<unsigned>(count), Median(ns));
+    }
+    for (uint32_t w : windows) DestroyWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(w)));
+}
+
 void Print(const char *name, int codes, const Figure &f, double floor) {
     std::printf("%-16s %5d codes %6.0f ns/push %5.1fx floor  per push: %.4f clock reads, %.4f GetLocalTime"
                 " (%ld in %.2f s)\n",
@@ -154,5 +194,6 @@ int main(int argc, char **argv) {
               }), floor);
     }
     std::printf("posts stubbed: %lld\n", static_cast<long long>(env.posts.load()));
+    TimeHungCheck(pushes);
     return 0;
 }

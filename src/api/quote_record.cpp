@@ -10,9 +10,6 @@ namespace {
 // is their own, so fields are copied as they are.
 static_assert(sizeof(double) == 8 && sizeof(BookLevel) == 12 && sizeof(MinuteItem) == 24, "fixed field sizes");
 
-constexpr size_t kCodeInfoSize = 104;
-constexpr size_t kQuoteSize = 160;
-
 class Out {
 public:
     explicit Out(uint8_t *p) : p_(p) {}
@@ -23,6 +20,13 @@ public:
     void Bytes(const void *src, size_t n) {
         if (n) std::memcpy(p_, src, n);
         p_ += n;
+    }
+    // A block copied as it is (a constant size: the copy is inline).
+    template <class T> uint8_t *Block(const T &block) {
+        uint8_t *at = p_;
+        std::memcpy(p_, &block, sizeof block);
+        p_ += sizeof block;
+        return at;
     }
     void Zeros(size_t n) {
         std::memset(p_, 0, n);
@@ -48,6 +52,7 @@ public:
         p_ += n;
         return true;
     }
+    template <class T> bool Block(T *block) { return Bytes(block, sizeof *block); }
     bool Skip(size_t n) {
         if (static_cast<size_t>(end_ - p_) < n) return false;
         p_ += n;
@@ -71,16 +76,18 @@ void PutHeader(Out &o, uint32_t size, uint16_t type, int64_t receivedUs) {
     o.Put<int64_t>(receivedUs);
 }
 
-// The field as CopyRecordText filled it; the last byte is a zero whatever it held.
-void PutText(Out &o, const char *field, size_t size) {
-    o.Bytes(field, size - 1);
-    o.Put<char>(0);
+// The bytes of a code information or simple quote block at `at` that the file holds as
+// zeros whatever the push held: its zero bytes and each text's last byte (the texts as
+// CopyRecordText filled them). Applied to a block being written and to one just read.
+void ClearCodeInfoZeros(uint8_t *at) {
+    at[offsetof(RecordedCodeInfo, apiCode) + sizeof(RecordedCodeInfo::apiCode) - 1] = 0;
+    at[offsetof(RecordedCodeInfo, name) + sizeof(RecordedCodeInfo::name) - 1] = 0;
+    std::memset(at + offsetof(RecordedCodeInfo, zero), 0, sizeof(RecordedCodeInfo::zero));
 }
 
-bool GetText(In &in, char *field, size_t size) {
-    if (!in.Bytes(field, size)) return false;
-    field[size - 1] = 0;
-    return true;
+void ClearQuoteZeros(uint8_t *at) {
+    std::memset(at + offsetof(RecordedQuote, zero), 0, sizeof(RecordedQuote::zero));
+    at[offsetof(RecordedQuote, optionText) + sizeof(RecordedQuote::optionText) - 1] = 0;
 }
 
 bool Has(uint32_t parts, uint32_t part) { return (parts & part) != 0; }
@@ -113,10 +120,10 @@ void EncodeConnectionRecord(uint8_t *out, int64_t receivedUs, const RecordedConn
     o.Put<int32_t>(c.state);
 }
 
-size_t PushRecordSize(const RecordedPush &p) {
+size_t PushRecordSizeOfParts(const RecordedPush &p) {
     size_t n = kRecordHeaderSize + 16;
-    if (Has(p.parts, kPartCodeInfo)) n += kCodeInfoSize;
-    if (Has(p.parts, kPartSimpleQuote)) n += kQuoteSize;
+    if (Has(p.parts, kPartCodeInfo)) n += sizeof(RecordedCodeInfo);
+    if (Has(p.parts, kPartSimpleQuote)) n += sizeof(RecordedQuote);
     if (Has(p.parts, kPartOrderBook)) n += 8 + 24 * static_cast<size_t>(p.book.stored);
     if (Has(p.parts, kPartMinuteData)) n += 8 + 24 * p.minutes.items.size();
     if (Has(p.parts, kPartNeeqLevels)) n += 12 + 24 * static_cast<size_t>(p.neeqLevels.stored);
@@ -136,22 +143,9 @@ void EncodePushRecord(uint8_t *out, size_t size, int64_t receivedUs, const Recor
     o.Put<int32_t>(p.results);
     o.Put<int32_t>(p.kind);
     o.Put<uint32_t>(p.parts);
-    if (Has(p.parts, kPartCodeInfo)) {
-        PutText(o, p.info.apiCode, sizeof p.info.apiCode);
-        PutText(o, p.info.name, sizeof p.info.name);
-        o.Put<int32_t>(p.info.marketType);
-        o.Put<char>(p.info.status);
-        o.Zeros(3);
-    }
-    if (Has(p.parts, kPartSimpleQuote)) {
-        const RecordedQuote &q = p.quote;
-        o.Put<char>(q.status);
-        o.Zeros(7);
-        for (double v : {q.open, q.high, q.low, q.last, q.prevClose, q.upper, q.lower, q.amount}) o.Put<double>(v);
-        for (int32_t v : {q.volume, q.minuteIndex, q.secondPart, q.optionInt}) o.Put<int32_t>(v);
-        for (double v : {q.futuresValue, q.optionValue, q.value25, q.value32, q.value33}) o.Put<double>(v);
-        PutText(o, q.optionText, sizeof q.optionText);
-    }
+    if (Has(p.parts, kPartCodeInfo)) ClearCodeInfoZeros(o.Block(p.info));
+    if (Has(p.parts, kPartSimpleQuote)) ClearQuoteZeros(o.Block(p.quote));
+    if ((p.parts & ~kQuoteParts) == 0) return; // most pushes: no other part to look for
     if (Has(p.parts, kPartOrderBook)) {
         o.Put<int32_t>(p.book.count);
         o.Put<int32_t>(p.book.stored);
@@ -205,20 +199,12 @@ bool ReadPushBody(In &in, RecordedPush *p) {
     if (!in.Get(&p->regId) || !in.Get(&p->results) || !in.Get(&p->kind) || !in.Get(&p->parts)) return false;
     const uint32_t parts = p->parts;
     if (Has(parts, kPartCodeInfo)) {
-        if (!GetText(in, p->info.apiCode, sizeof p->info.apiCode) || !GetText(in, p->info.name, sizeof p->info.name) ||
-            !in.Get(&p->info.marketType) || !in.Get(&p->info.status) || !in.Skip(3))
-            return false;
+        if (!in.Block(&p->info)) return false;
+        ClearCodeInfoZeros(reinterpret_cast<uint8_t *>(&p->info));
     }
     if (Has(parts, kPartSimpleQuote)) {
-        RecordedQuote &q = p->quote;
-        if (!in.Get(&q.status) || !in.Skip(7)) return false;
-        for (double *v : {&q.open, &q.high, &q.low, &q.last, &q.prevClose, &q.upper, &q.lower, &q.amount})
-            if (!in.Get(v)) return false;
-        for (int32_t *v : {&q.volume, &q.minuteIndex, &q.secondPart, &q.optionInt})
-            if (!in.Get(v)) return false;
-        for (double *v : {&q.futuresValue, &q.optionValue, &q.value25, &q.value32, &q.value33})
-            if (!in.Get(v)) return false;
-        if (!GetText(in, q.optionText, sizeof q.optionText)) return false;
+        if (!in.Block(&p->quote)) return false;
+        ClearQuoteZeros(reinterpret_cast<uint8_t *>(&p->quote));
     }
     if (Has(parts, kPartOrderBook)) {
         if (!in.Get(&p->book.count) || !in.Count(&p->book.stored, kMaxRecordedLevels, 24)) return false;

@@ -75,58 +75,74 @@ enum RecordPart : uint32_t {
 };
 
 // The fields of a push: fixed arrays, so that filling one on the quote API's thread
-// allocates nothing (minute items only, for the minute-data push). The arrays are left
+// allocates nothing (minute items only, for the minute-data push). The fields are left
 // uninitialised by a default-initialised push (the quote API's thread fills only what it
-// records; the encoder reads only that); RecordedPush() zeroes them.
+// records; the encoder reads only that); RecordedPush{} zeroes them.
+//
+// The code information and the simple quote are their blocks of the file byte for byte
+// (zero bytes included), so that the encoder copies each in one piece.
 struct RecordedCodeInfo {
     char apiCode[32];
     char name[64];
-    int32_t marketType = 0;
-    char status = 0;
+    int32_t marketType;
+    char status;
+    char zero[3];
 };
 
 struct RecordedQuote {
-    char status = 0;
-    double open = 0, high = 0, low = 0, last = 0, prevClose = 0, upper = 0, lower = 0, amount = 0;
-    int32_t volume = 0, minuteIndex = 0, secondPart = 0, optionInt = 0;
-    double futuresValue = 0, optionValue = 0, value25 = 0, value32 = 0, value33 = 0;
+    char status;
+    char zero[7];
+    double open, high, low, last, prevClose, upper, lower, amount;
+    int32_t volume, minuteIndex, secondPart, optionInt;
+    double futuresValue, optionValue, value25, value32, value33;
     char optionText[32];
 };
 
+// Every offset is a multiple of its field's size, so the layout is the same whatever
+// alignment the compiler gives a double (4 or 8).
+static_assert(sizeof(RecordedCodeInfo) == 104 && offsetof(RecordedCodeInfo, name) == 32 &&
+                  offsetof(RecordedCodeInfo, marketType) == 96 && offsetof(RecordedCodeInfo, status) == 100,
+              "the code information block's layout");
+static_assert(sizeof(RecordedQuote) == 160 && offsetof(RecordedQuote, open) == 8 &&
+                  offsetof(RecordedQuote, amount) == 64 && offsetof(RecordedQuote, volume) == 72 &&
+                  offsetof(RecordedQuote, optionInt) == 84 && offsetof(RecordedQuote, futuresValue) == 88 &&
+                  offsetof(RecordedQuote, value33) == 120 && offsetof(RecordedQuote, optionText) == 128,
+              "the simple quote block's layout");
+
 struct RecordedLevels {
-    int32_t timeStamp = 0; // NEEQ levels only
-    int32_t count = 0;     // as the object says
-    int32_t stored = 0;    // levels given, at most kMaxRecordedLevels
+    int32_t timeStamp; // NEEQ levels only
+    int32_t count;     // as the object says
+    int32_t stored;    // levels given, at most kMaxRecordedLevels
     BookLevel bid[kMaxRecordedLevels], ask[kMaxRecordedLevels];
 };
 
 struct RecordedOrders {
-    int32_t timeStamp = 0, bidCount = 0, askCount = 0;
-    int32_t bidStored = 0, askStored = 0;
+    int32_t timeStamp, bidCount, askCount;
+    int32_t bidStored, askStored;
     BookLevel bid[kMaxRecordedLevels], ask[kMaxRecordedLevels];
 };
 
 struct RecordedMinutes {
-    int32_t count = 0;
+    int32_t count;
     std::vector<MinuteItem> items;
 };
 
 // One quote push, as far as the parts say.
 struct RecordedPush {
-    int32_t regId = 0, results = 0, kind = 0;
-    uint32_t parts = 0;
+    int32_t regId, results, kind;
+    uint32_t parts;
     RecordedCodeInfo info;
     RecordedQuote quote;
     RecordedLevels book;
     RecordedMinutes minutes;
     RecordedLevels neeqLevels;
     RecordedOrders neeqOrders;
-    double vcmUpper = 0, vcmLower = 0;
-    int32_t vcmStart = 0, vcmEnd = 0;
-    double casUpper = 0, casLower = 0;
-    int64_t sgtFlags = 0;
-    int64_t quotaInitial = 0, quotaBalance = 0;
-    int32_t quotaStatus = 0;
+    double vcmUpper, vcmLower;
+    int32_t vcmStart, vcmEnd;
+    double casUpper, casLower;
+    int64_t sgtFlags;
+    int64_t quotaInitial, quotaBalance;
+    int32_t quotaStatus;
 };
 
 struct RecordedConnection {
@@ -143,11 +159,14 @@ struct RecordEntry {
 
 // Copies a text into a fixed field: cut to size - 1 bytes, the rest of the field zeros
 // (null: empty). The encoder writes the field as it is, its last byte a zero. Inline: on
-// the quote API's thread the field sizes are constants and the texts short.
+// the quote API's thread the field sizes are constants, so the zeroing is a few stores;
+// the text's length is found by memchr, which reads no further than its zero. An empty
+// text (most option texts) costs no call.
 inline void CopyRecordText(char *field, size_t size, const char *text) {
     std::memset(field, 0, size);
-    if (text)
-        for (size_t i = 0; i + 1 < size && text[i]; ++i) field[i] = text[i];
+    if (!text || !*text) return;
+    const void *end = std::memchr(text, 0, size - 1);
+    std::memcpy(field, text, end ? static_cast<size_t>(static_cast<const char *>(end) - text) : size - 1);
 }
 
 // The 16 bytes every file starts with.
@@ -158,7 +177,15 @@ bool IsRecordFileHeader(const uint8_t *data, size_t size);
 // Encoders of one whole record (header included): the size first, then the bytes into
 // a buffer of at least that size.
 constexpr size_t kConnectionRecordSize = kRecordHeaderSize + 12;
-size_t PushRecordSize(const RecordedPush &p);
+// The parts of the pushes most frequent by far: a simple quote with its code information.
+constexpr uint32_t kQuoteParts = kPartKind | kPartCodeInfo | kPartSimpleQuote;
+size_t PushRecordSizeOfParts(const RecordedPush &p);
+// Inline for a simple quote's push.
+inline size_t PushRecordSize(const RecordedPush &p) {
+    if ((p.parts & ~kQuoteParts) != 0) return PushRecordSizeOfParts(p);
+    return kRecordHeaderSize + 16 + ((p.parts & kPartCodeInfo) ? sizeof(RecordedCodeInfo) : 0) +
+           ((p.parts & kPartSimpleQuote) ? sizeof(RecordedQuote) : 0);
+}
 void EncodeConnectionRecord(uint8_t *out, int64_t receivedUs, const RecordedConnection &c);
 void EncodePushRecord(uint8_t *out, size_t size, int64_t receivedUs, const RecordedPush &p);
 

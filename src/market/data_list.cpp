@@ -38,6 +38,7 @@ int32_t TDataList::Append(void *block) {
         list_.capacity = capacity;
     }
     list_.items[count] = block;
+    SetLast(block);
     // The item (and the block it points to) is complete before a reader can count it.
     __atomic_store_n(&list_.count, count + 1, __ATOMIC_RELEASE);
     return count;
@@ -56,14 +57,23 @@ bool TDataList::Replace(int32_t index, void *block) {
     void *old = list_.items[index];
     __atomic_store_n(&list_.items[index], block, __ATOMIC_RELEASE);
     if (old) retiredBlocks_.push_back(old);
+    if (index == list_.count - 1) SetLast(block);
     return true;
 }
 
-void TDataList::Delete(int32_t index) { vs_list_remove(&list_, index); }
+void TDataList::Delete(int32_t index) {
+    const int32_t count = list_.count;
+    if (index < 0 || index >= count) return;
+    vs_shared_free(list_.items[index]);
+    std::memmove(list_.items + index, list_.items + index + 1, static_cast<size_t>(count - index - 1) * sizeof(void *));
+    SetLast(count > 1 ? list_.items[count - 2] : nullptr);
+    __atomic_store_n(&list_.count, count - 1, __ATOMIC_RELEASE);
+}
 
 void TDataList::Clear() {
     for (int32_t i = 0; i < list_.count; i++) vs_shared_free(list_.items[i]);
-    list_.count = 0;
+    SetLast(nullptr);
+    __atomic_store_n(&list_.count, 0, __ATOMIC_RELEASE);
 }
 
 // Called by the host: no exception may leave them.

@@ -39,9 +39,14 @@ public:
     static TDataList *FromVsList(VsList *list);
 
     std::mutex *Guard() const { return guard_; }
-    int32_t Count() const { return list_.count; }
+    // Read without the guard too: every change of the count is an atomic store.
+    int32_t Count() const { return __atomic_load_n(&list_.count, __ATOMIC_ACQUIRE); }
     int32_t Capacity() const { return list_.capacity; }
     void *Item(int32_t index) const { return index >= 0 && index < list_.count ? list_.items[index] : nullptr; }
+    // The last item, or null: kept beside the count, so a push that rewrites the last
+    // minute reaches it without a look into the item array. Read without the guard it is
+    // only a hint of where to look (every change is an atomic store).
+    void *Last() const { return __atomic_load_n(&last_, __ATOMIC_RELAXED); }
 
     // The caller holds Guard(). Append takes ownership of block on success (index >= 0);
     // on -1 (out of memory) the block stays the caller's.
@@ -55,6 +60,7 @@ public:
     void Clear();
 
 private:
+    void SetLast(void *item) { __atomic_store_n(&last_, item, __ATOMIC_RELAXED); }
     static int32_t VS_STDCALL AddOp(VsList *list, void *item);
     static void VS_STDCALL DeleteOp(VsList *list, int32_t index);
     static const VsListOps kOps;
@@ -62,6 +68,7 @@ private:
     VsList list_; // first member: a VsList * given to the host is the list's address
     std::mutex *guard_;
     int32_t firstReserve_;
+    void *last_ = nullptr; // list_.items[list_.count - 1]
     // Item arrays replaced by a larger one: a reader may still hold one; freed with the list.
     std::vector<void **> retired_;
     // Blocks replaced by Replace, for the same reason.

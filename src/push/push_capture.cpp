@@ -190,7 +190,7 @@ void CapturePush(IPushMessage *message, int32_t regId, int32_t results, const in
     out->regId = regId;
     out->results = results;
     out->kind = resultId ? *resultId : 0;
-    if (resultId) out->parts |= kPartKind;
+    out->parts = resultId ? uint32_t{kPartKind} : 0u;
     if (!message) return;
     {
         ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));

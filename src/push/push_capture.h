@@ -13,7 +13,8 @@ namespace vs {
 // the Shenzhen-Hong Kong market (hongKongTypes as the dispatch reads it); 5: order book;
 // 6: NEEQ levels; 7: NEEQ orders; 12: the combined NEEQ object's orders and levels; 17
 // VCM; 18 CAS; 19 Stock Connect status. Every kind: the code information. Each object is
-// released before the next is asked for. Never throws.
+// released before the next is asked for. out may be default-initialised: what its parts
+// say is written, nothing else. Never throws but for memory for a minute line.
 void CapturePush(veloapi::IPushMessage *message, int32_t regId, int32_t results, const int32_t *resultId,
                  bool hongKongTypes, veloapi::RecordedPush *out);
 

@@ -63,6 +63,16 @@ struct QuotaValues {
     int32_t status = 0;
 };
 
+// A simple quote's values as a push reads them. Each is set before it is used, so nothing
+// is cleared first but the three values that only some pushes ask for and the text.
+struct PushedQuote {
+    double last, prevClose, open, high, low, amount, value25, value32, value33, optionValue, upper, lower;
+    double futuresValue = 0;
+    int32_t volume, optionInt;
+    int32_t minuteIndex = 0, secondPart = 0;
+    char optionText[6] = {};
+};
+
 } // namespace
 
 void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
@@ -73,6 +83,10 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     const CodeText &hostCode = push.hostCode;
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
+    // The objects as plain pointers: the calls below cannot change them, so they stay in
+    // registers instead of being read back from the held references before every call.
+    ICodeInfo *const info = push.info.get();
+    ISimpleQuote *const data = push.data.get();
 
     // Everything from the quote API before the lock, in the order the update uses it, each
     // operation once: the name (only while the record has none), the header's status, the
@@ -81,31 +95,33 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     // the option block, the limit prices, the Stock Connect quota, the futures value, and
     // the time stamp of the level-5 line (asked at every level, so the quote API sees one
     // sequence).
-    const char *name = HasName(*record) ? nullptr : push.info->Name();
-    const char status = push.info->Status();
-    SimpleQuoteValues q;
-    q.last = push.data->Last();
+    const char *name = HasName(*record) ? nullptr : info->Name();
+    const char status = info->Status();
+    PushedQuote q;
+    q.last = data->Last();
     const bool lastMissing = q.last < kMissingPrice;
-    if (lastMissing) q.prevClose = push.data->PrevClose();
-    q.open = push.data->Open();
-    q.high = push.data->High();
-    q.low = push.data->Low();
-    if (!lastMissing) q.prevClose = push.data->PrevClose();
-    q.volume = push.data->Volume();
-    q.amount = push.data->Amount();
-    q.value25 = push.data->Value25();
-    q.value32 = push.data->Value32();
-    q.value33 = push.data->Value33();
-    q.optionValue = push.data->OptionValue();
-    q.optionInt = push.data->OptionInt();
-    if (const char *text = push.data->OptionText())
-        for (size_t i = 0; i + 1 < sizeof q.optionText && text[i]; i++) q.optionText[i] = text[i];
-    q.upper = push.data->UpperLimit();
-    q.lower = push.data->LowerLimit();
-    const bool useUhq = ctx.settings && ctx.settings->UseUHQ.load(std::memory_order_relaxed);
+    if (lastMissing) q.prevClose = data->PrevClose();
+    q.open = data->Open();
+    q.high = data->High();
+    q.low = data->Low();
+    if (!lastMissing) q.prevClose = data->PrevClose();
+    q.volume = data->Volume();
+    q.amount = data->Amount();
+    q.value25 = data->Value25();
+    q.value32 = data->Value32();
+    q.value33 = data->Value33();
+    q.optionValue = data->OptionValue();
+    q.optionInt = data->OptionInt();
+    CopyOptionText(q.optionText, data->OptionText());
+    q.upper = data->UpperLimit();
+    q.lower = data->LowerLimit();
+    const bool futures = IsFuturesMarket(market);
+    // Only a Shenzhen Stock Connect push asks for the setting: it decides the quota's steps.
+    const bool szConnect = market == VS_MARKET_SZ_HK_CONNECT;
+    const bool useUhq = szConnect && ctx.settings && ctx.settings->UseUHQ.load(std::memory_order_relaxed);
     bool haveQuota = false;
     QuotaValues quota;
-    if (market == VS_MARKET_SZ_HK_CONNECT && !useUhq) {
+    if (szConnect && !useUhq) {
         ApiRef<ISgtQuota> quotaObject(message->SgtQuota(nullptr));
         if (quotaObject) {
             haveQuota = true;
@@ -114,10 +130,10 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
             quota.status = quotaObject->Status();
         }
     }
-    if (!(market == 'J' && !useUhq && !haveQuota)) { // without a quota the push ends after the prices
-        if (IsFuturesMarket(market)) q.futuresValue = push.data->FuturesValue();
-        q.minuteIndex = push.data->MinuteIndex();
-        q.secondPart = push.data->SecondPart();
+    if (!(szConnect && !useUhq && !haveQuota)) { // without a quota the push ends after the prices
+        if (futures) q.futuresValue = data->FuturesValue();
+        q.minuteIndex = data->MinuteIndex();
+        q.secondPart = data->SecondPart();
     }
 
     DeferredLog log(kLogData);
@@ -140,7 +156,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
         block->Value32 = q.value32;
         block->Value33 = q.value33;
 
-        WriteOptionBlock(record->Option.get(), q);
+        WriteOptionValues(record->Option.get(), q.optionValue, q.optionInt, q.optionText);
 
         TPriceInfoExtra &prices = *record->PriceInfo;
         const bool insideVcm = market == VS_MARKET_SH_HK_CONNECT && prices.VcmStartTime < now && now < prices.VcmEndTime;
@@ -149,7 +165,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
             prices.DownLimitPrice = q.lower;
         }
 
-        if (market == VS_MARKET_SZ_HK_CONNECT) {
+        if (szConnect) {
             if (useUhq) {
                 prices.InitialQuota = 0;
                 prices.DailyQuotaBalance = 0;
@@ -169,7 +185,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
         }
 
         if (notify) {
-            if (IsFuturesMarket(market)) {
+            if (futures) {
                 block->UpLimit = q.upper;
                 block->DownLimit = q.lower;
                 block->FuturesValue = q.futuresValue;
@@ -200,12 +216,13 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     RecordReceiveTime(ctx, market, now, true);
     const CodeText &hostCode = push.hostCode;
     const std::string &logFile = LogFileOf(ctx);
-    if (LogEnabled(kLogData)) WriteLog(logFile, "处理买卖档主推!代码：" + hostCode, kLogData);
+    const bool log = LogEnabled(kLogData); // one threshold for the push's lines
+    if (log) WriteLog(logFile, "处理买卖档主推!代码：" + hostCode, kLogData);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
     const char status = push.info->Status();
-    if (LogEnabled(kLogData)) WriteLog(logFile, "DealBIDOFF收到主推行情, 处理档位!", kLogData);
+    if (log) WriteLog(logFile, "DealBIDOFF收到主推行情, 处理档位!", kLogData);
     const BookLevels levels = ReadRealBidOffer(logFile, push.data.get());
     PendingNotice notice;
     {
@@ -216,7 +233,7 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
         if (!levels.error) notice.PrepareRealTimeLocked(*record);
     }
     if (levels.error) throw std::runtime_error(levels.error);
-    if (LogEnabled(kLogData)) WriteLog(logFile, "On DealBIDOFF:处理行情数据完成>>>>", kLogData);
+    if (log) WriteLog(logFile, "On DealBIDOFF:处理行情数据完成>>>>", kLogData);
     notice.Post(ctx.refusedPosts);
 }
 
@@ -229,16 +246,21 @@ void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
+    // A real-time record has its minute list from the start; the list's count is published
+    // atomically, so the look whether a line exists takes no lock (the lock below decides).
+    TDataList *minutes = record->MinuteList.get();
+    if (!minutes) return;
+    const bool lineStarted = minutes->Count() != 0;
+    // The point this push most likely rewrites is fetched while the quote API is asked.
+    if (lineStarted) __builtin_prefetch(minutes->Last(), 1);
+
     // This push's own minute index: a push for another code cannot change it halfway.
     const int32_t minute = push.data->MinuteIndex();
     if (ctx.minuteIndex) ctx.minuteIndex->store(minute, std::memory_order_relaxed);
     if (minute < 0 || minute > kLastMinuteOfDay) return;
     // A minute line starts only with the first minutes of the day (or the history loaded
     // at subscription); such a push asks the quote API nothing more.
-    {
-        std::lock_guard<std::mutex> lock(record->Lock);
-        if (!record->MinuteList || (record->MinuteList->Count() == 0 && minute > 1)) return;
-    }
+    if (!lineStarted && minute > 1) return;
     // In the order the update uses them: the header's status, then the point's values
     // (the previous close only for a missing last price).
     const char status = push.info->Status();
@@ -247,28 +269,26 @@ void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
     if (current.Price < kMissingPrice) current.Price = push.data->PrevClose();
     current.Amount = push.data->Amount();
     current.Volume = static_cast<double>(push.data->Volume());
-    const std::string marketText(1, market);
 
     std::lock_guard<std::mutex> lock(record->Lock);
-    TDataList *minutes = record->MinuteList.get();
     if (minutes->Count() == 0 && minute > 1) return;
     WritePushHeader(record->Quote.get(), market, now, hostCode, status);
     if (minutes->Count() == 0) {
         MinutePoint first = current;
-        first.Time = MinuteToTime(marketText, 0, kMinuteStep);
+        first.Time = MinuteToTime(market, 0);
         AppendPoint(*minutes, first);
     }
-    current.Time = MinuteToTime(marketText, minute, kMinuteStep);
+    current.Time = MinuteToTime(market, minute);
     const int32_t count = minutes->Count();
     if (minute >= count) {
         // Copies of the last point up to the minute before this one, then this minute's
         // point: each complete before the host can count it.
-        const MinutePoint last = *PointAt(*minutes, count - 1);
+        const MinutePoint last = *static_cast<const MinutePoint *>(minutes->Last());
         for (int32_t i = count; i < minute; i++) AppendPoint(*minutes, last);
         AppendPoint(*minutes, current);
         return;
     }
-    *PointAt(*minutes, count - 1) = current; // the last point is rewritten in place
+    *static_cast<MinutePoint *>(minutes->Last()) = current; // the last point is rewritten in place
 }
 
 void DealMinute(PushContext &ctx, char market, IPushMessage *message) {

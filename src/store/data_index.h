@@ -69,7 +69,10 @@ constexpr int32_t kMinuteLineDaySlots = 288;
 // How many pushes have written a record's prices and its levels (NEEQ: investor levels and
 // market-maker orders), counted under the record's lock. A snapshot takes the counts before
 // it asks the quote API and writes a part only while its count is unchanged, so a snapshot
-// fetched while pushes arrive never puts older values over a newer push.
+// fetched while pushes arrive never puts older values over a newer push; a snapshot's own
+// write of a real-time record's part counts too. Every writer of a real-time record's
+// prices or levels counts its write: the notification item compares only the parts whose
+// count moved (store/host_quote.h).
 struct PushCounts {
     uint32_t prices = 0;
     uint32_t levels = 0;

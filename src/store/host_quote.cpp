@@ -1,5 +1,6 @@
 #include "store/host_quote.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "support/extended.h"
@@ -32,8 +33,13 @@ void WriteName(const TDataIndex &record, THostQuote *target) {
     std::memcpy(target->Name, field, sizeof field);
 }
 
+// A record without a block shows zeros, as a zero-filled item does.
+const TQuoteRecord kNoQuote = {};
+const TPriceInfoExtra kNoPrices;
+
 // One pass over the shown values in the item's order. Full: every value is converted (the
-// item is new); otherwise only those whose bits differ from the shown ones.
+// item is new); otherwise only those whose bits differ from the shown ones, in the groups
+// whose write count moved (HostQuoteShown).
 template <bool Full>
 void WriteValues(const TDataIndex &record, THostQuote *target, HostQuoteShown &shown) {
     const auto price = [&](uint64_t &was, double value, uint8_t *slot) {
@@ -47,25 +53,29 @@ void WriteValues(const TDataIndex &record, THostQuote *target, HostQuoteShown &s
         was = value;
         UInt32ToExtended(value, slot);
     };
-    // A record without a block shows zeros, as a zero-filled item does.
-    static const TQuoteRecord kNoQuote = {};
-    static const TPriceInfoExtra kNoPrices;
     const TQuoteRecord &q = record.Quote ? *record.Quote : kNoQuote;
     const TPriceInfoExtra &info = record.PriceInfo ? *record.PriceInfo : kNoPrices;
+    const bool pricesWritten = Full || record.Pushed.prices != shown.written.prices;
+    const bool levelsWritten = Full || record.Pushed.levels != shown.written.levels;
+    shown.written = record.Pushed;
 
-    price(shown.prices[0], q.Last, target->Last);
-    price(shown.prices[1], q.PrevClose, target->PrevClose);
-    price(shown.prices[2], q.Open, target->Open);
-    price(shown.prices[3], q.High, target->High);
-    price(shown.prices[4], q.Low, target->Low);
-    price(shown.prices[5], q.Volume, target->Volume);
-    price(shown.prices[6], q.Amount, target->Amount);
+    if (pricesWritten) {
+        price(shown.prices[0], q.Last, target->Last);
+        price(shown.prices[1], q.PrevClose, target->PrevClose);
+        price(shown.prices[2], q.Open, target->Open);
+        price(shown.prices[3], q.High, target->High);
+        price(shown.prices[4], q.Low, target->Low);
+        price(shown.prices[5], q.Volume, target->Volume);
+        price(shown.prices[6], q.Amount, target->Amount);
+    }
+    if (levelsWritten) {
 #pragma GCC unroll 5
-    for (int level = 0; level < VS_HOST_BOOK_LEVELS; level++) {
-        price(shown.bidPrice[level], q.BidPrice[level], target->BidPrice[level]);
-        price(shown.askPrice[level], q.AskPrice[level], target->AskPrice[level]);
-        volume(shown.bidVolume[level], q.BidVolume[level], target->BidVolume[level]);
-        volume(shown.askVolume[level], q.AskVolume[level], target->AskVolume[level]);
+        for (int level = 0; level < VS_HOST_BOOK_LEVELS; level++) {
+            price(shown.bidPrice[level], q.BidPrice[level], target->BidPrice[level]);
+            price(shown.askPrice[level], q.AskPrice[level], target->AskPrice[level]);
+            volume(shown.bidVolume[level], q.BidVolume[level], target->BidVolume[level]);
+            volume(shown.askVolume[level], q.AskVolume[level], target->AskVolume[level]);
+        }
     }
     price(shown.limits[0], info.UpLimitPrice, target->UpLimit);
     price(shown.limits[1], info.DownLimitPrice, target->DownLimit);
@@ -107,6 +117,13 @@ void RefreshHostQuote(const TDataIndex &record, HostQuoteItem *item) {
         item->shown.named = true;
     }
     WriteValues<false>(record, &item->quote, item->shown);
+#ifndef NDEBUG
+    // A writer of a record's prices or levels that does not count its write leaves the item
+    // behind the record: debug builds hold every refresh against a full rebuild.
+    THostQuote rebuilt;
+    FillHostQuote(record, &rebuilt);
+    assert(std::memcmp(&rebuilt, &item->quote, sizeof rebuilt) == 0 && "an uncounted write of prices or levels");
+#endif
 }
 
 } // namespace vs

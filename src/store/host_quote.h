@@ -17,7 +17,11 @@ void FillHostQuote(const TDataIndex &record, THostQuote *target);
 
 // The record values a THostQuote item shows, as their bits: a refresh compares each with
 // the record's value and converts only those that differ (bits, so that a NaN is not
-// rewritten on every push and -0.0 replaces 0.0).
+// rewritten on every push and -0.0 replaces 0.0). Prices and levels are compared only when
+// the record's count of their writes (PushCounts: every writer of a record's prices or
+// levels counts its write) moved since the last refresh: a simple quote leaves the levels
+// as they were, an order book the prices. The limit prices, which other steps also write,
+// are compared on every refresh.
 struct HostQuoteShown {
     uint64_t prices[7];    // last, previous close, open, high, low, volume, amount
     uint64_t bidPrice[VS_HOST_BOOK_LEVELS];
@@ -25,6 +29,7 @@ struct HostQuoteShown {
     uint32_t bidVolume[VS_HOST_BOOK_LEVELS];
     uint32_t askVolume[VS_HOST_BOOK_LEVELS];
     uint64_t limits[3];    // upper and lower limit price, third price
+    PushCounts written;    // the record's write counts the item shows
     bool named;            // the record had its name (a name is set once, never changed)
 };
 

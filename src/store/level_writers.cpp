@@ -1,5 +1,7 @@
 #include "store/level_writers.h"
 
+#include <cstddef>
+#include <cstring>
 #include <stdexcept>
 
 #include "store/snapshot.h"
@@ -24,7 +26,7 @@ std::string LevelLine(const char *prefix, int32_t number, const char *separator,
 
 // What one read of bid and ask levels logs: the trace line for an absent object, the
 // count line's prefix, each level's two lines (the order book logs the ask line first,
-// NEEQ investor levels the bid line; NEEQ volumes are logged as 32-bit numbers).
+// NEEQ investor levels the bid line; NEEQ volumes are logged signed, as they are stored).
 struct LevelTexts {
     const char *absent;
     const char *countPrefix;
@@ -34,6 +36,48 @@ struct LevelTexts {
     bool askLineFirst;
     bool volumeAs32;
 };
+
+// Kept out of line: the loop without log lines carries none of their code.
+[[gnu::noinline, gnu::cold]] void WriteLevelLines(const std::string &logFile, const LevelTexts &texts, int32_t index,
+                                                 const BookLevel &bid, const BookLevel &ask) {
+    const auto volume = [&](const BookLevel &level) -> int64_t {
+        return texts.volumeAs32 ? static_cast<int32_t>(level.volume) : static_cast<int64_t>(level.volume);
+    };
+    const std::string askLine = LevelLine(texts.askPrefix, index + 1, texts.separator, ask.price, volume(ask));
+    const std::string bidLine = LevelLine(texts.bidPrefix, index + 1, texts.separator, bid.price, volume(bid));
+    WriteLog(logFile, texts.askLineFirst ? askLine : bidLine, kLogData);
+    WriteLog(logFile, texts.askLineFirst ? bidLine : askLine, kLogData);
+}
+
+// Levels 0 to n-1, the bid before the ask of each, copied into out; returns how many were
+// read (a missing one ends the read). Log writes each level's two lines; the instance
+// without them tests nothing for them.
+template <bool Log, class Levels>
+int32_t ReadLevelValues(Levels *levels, int32_t n, LevelArrays &out, const std::string &logFile,
+                        const LevelTexts &texts) {
+#pragma GCC unroll 10
+    for (int32_t i = 0; i < n; i++) {
+        const BookLevel *bid = levels->Bid(i);
+        if (!bid) return i;
+        const BookLevel *ask = levels->Ask(i);
+        if (!ask) return i;
+        out.bidPrice[i] = bid->price;
+        out.bidVolume[i] = bid->volume;
+        out.askPrice[i] = ask->price;
+        out.askVolume[i] = ask->volume;
+        if (Log) WriteLevelLines(logFile, texts, i, *bid, *ask);
+    }
+    return n;
+}
+
+// The count line, then levels 0 to n-1 with their lines: out of line, so the read
+// without log lines keeps none of their registers or stack.
+template <class Levels>
+[[gnu::noinline, gnu::cold]] int32_t ReadLoggedLevels(Levels *levels, int32_t count, int32_t n, LevelArrays &out,
+                                                      const std::string &logFile, const LevelTexts &texts) {
+    WriteLog(logFile, texts.countPrefix + std::to_string(count), kLogData);
+    return ReadLevelValues<true>(levels, n, out, logFile, texts);
+}
 
 // The one level loop of an order book and of NEEQ investor levels: up to 10 levels, the
 // bid before the ask of each; a missing one ends the read with kLevelMissing.
@@ -45,35 +89,56 @@ BookLevels ReadLevels(const std::string &logFile, Levels *levels, const LevelTex
         return r;
     }
     r.present = true;
-    r.count = levels->LevelCount();
-    const bool log = LogEnabled(kLogData);
-    if (log) WriteLog(logFile, texts.countPrefix + std::to_string(r.count), kLogData);
-    // Counted in locals: the quote API's calls could otherwise change r in the compiler's eyes.
-    const int32_t n = r.count < VS_BOOK_LEVELS ? r.count : VS_BOOK_LEVELS;
-    int32_t read = 0;
-    for (int32_t i = 0; i < n; i++) {
-        const BookLevel *bid = levels->Bid(i);
-        const BookLevel *ask = bid ? levels->Ask(i) : nullptr;
-        if (!bid || !ask) {
-            r.error = kLevelMissing;
-            break;
-        }
-        r.bid[i] = *bid;
-        r.ask[i] = *ask;
-        read = i + 1;
-        if (log) {
-            const auto volume = [&](const BookLevel *level) {
-                return texts.volumeAs32 ? static_cast<int32_t>(level->volume) : level->volume;
-            };
-            const std::string askLine = LevelLine(texts.askPrefix, i + 1, texts.separator, ask->price, volume(ask));
-            const std::string bidLine = LevelLine(texts.bidPrefix, i + 1, texts.separator, bid->price, volume(bid));
-            WriteLog(logFile, texts.askLineFirst ? askLine : bidLine, kLogData);
-            WriteLog(logFile, texts.askLineFirst ? bidLine : askLine, kLogData);
-        }
-    }
+    const int32_t count = levels->LevelCount();
+    r.count = count;
+    const int32_t n = count >= VS_BOOK_LEVELS ? VS_BOOK_LEVELS : count > 0 ? count : 0;
+    // A full book (the usual push) is read by a copy of the loop that tests no count.
+    const int32_t read = LogEnabled(kLogData)   ? ReadLoggedLevels(levels, count, n, r.values, logFile, texts)
+                         : n == VS_BOOK_LEVELS ? ReadLevelValues<false>(levels, VS_BOOK_LEVELS, r.values, logFile, texts)
+                                               : ReadLevelValues<false>(levels, n, r.values, logFile, texts);
     r.read = read;
+    if (read < n) r.error = kLevelMissing;
     return r;
 }
+
+// The first `read` levels (1 to 9) into the four arrays that start at `arrays`.
+[[gnu::noinline]] void WriteSomeLevelArrays(char *arrays, const LevelArrays &from, int32_t read) {
+    const size_t prices = static_cast<size_t>(read) * sizeof(double);
+    const size_t volumes = static_cast<size_t>(read) * sizeof(uint32_t);
+    std::memcpy(arrays + offsetof(LevelArrays, bidPrice), from.bidPrice, prices);
+    std::memcpy(arrays + offsetof(LevelArrays, bidVolume), from.bidVolume, volumes);
+    std::memcpy(arrays + offsetof(LevelArrays, askPrice), from.askPrice, prices);
+    std::memcpy(arrays + offsetof(LevelArrays, askVolume), from.askVolume, volumes);
+}
+
+// The levels read into the four arrays that start at `arrays`, laid out as LevelArrays
+// (checked below for both blocks): all ten, the usual read, as one copy.
+inline void WriteLevelArrays(void *arrays, const BookLevels &levels) {
+    const int32_t read = levels.read;
+    if (read == VS_BOOK_LEVELS)
+        std::memcpy(arrays, &levels.values, sizeof levels.values);
+    else if (read > 0)
+        WriteSomeLevelArrays(static_cast<char *>(arrays), levels.values, read);
+}
+
+// A block's four level arrays, given by their offsets and the size of the last, lie as in
+// LevelArrays, so one copy of LevelArrays fills exactly them.
+constexpr bool LaidOutAsLevelArrays(size_t bidPrice, size_t bidVolume, size_t askPrice, size_t askVolume,
+                                    size_t lastSize) {
+    return bidVolume - bidPrice == offsetof(LevelArrays, bidVolume) &&
+           askPrice - bidPrice == offsetof(LevelArrays, askPrice) &&
+           askVolume - bidPrice == offsetof(LevelArrays, askVolume) && lastSize == sizeof(LevelArrays::askVolume);
+}
+static_assert(LaidOutAsLevelArrays(offsetof(TQuoteRecord, BidPrice), offsetof(TQuoteRecord, BidVolume),
+                                   offsetof(TQuoteRecord, AskPrice), offsetof(TQuoteRecord, AskVolume),
+                                   sizeof(TQuoteRecord::AskVolume)),
+              "a quote block's order book");
+static_assert(LaidOutAsLevelArrays(offsetof(TNeeqQuoteRecord, InvestorBidPrice),
+                                   offsetof(TNeeqQuoteRecord, InvestorBidVolume),
+                                   offsetof(TNeeqQuoteRecord, InvestorAskPrice),
+                                   offsetof(TNeeqQuoteRecord, InvestorAskVolume),
+                                   sizeof(TNeeqQuoteRecord::InvestorAskVolume)),
+              "a NEEQ block's investor levels");
 
 } // namespace
 
@@ -85,19 +150,12 @@ BookLevels ReadRealBidOffer(const std::string &logFile, IOrderBook *book) {
 
 void ApplyRealBidOffer(TQuoteRecord *block, const BookLevels &levels) {
     if (!block || !levels.present) return;
-    const int32_t read = levels.read;
-#pragma GCC unroll 10
-    for (int32_t i = 0; i < read; i++) {
-        block->BidPrice[i] = levels.bid[i].price;
-        block->BidVolume[i] = levels.bid[i].volume;
-        block->AskPrice[i] = levels.ask[i].price;
-        block->AskVolume[i] = levels.ask[i].volume;
-    }
+    WriteLevelArrays(block->BidPrice, levels);
     if (levels.read > 0 && IsFuturesMarket(block->Market)) {
-        block->FutBidPrice1 = levels.bid[0].price;
-        block->FutBidVolume1 = static_cast<double>(levels.bid[0].volume);
-        block->FutAskPrice1 = levels.ask[0].price;
-        block->FutAskVolume1 = static_cast<double>(levels.ask[0].volume);
+        block->FutBidPrice1 = levels.values.bidPrice[0];
+        block->FutBidVolume1 = static_cast<double>(levels.values.bidVolume[0]);
+        block->FutAskPrice1 = levels.values.askPrice[0];
+        block->FutAskVolume1 = static_cast<double>(levels.values.askVolume[0]);
     }
 }
 
@@ -115,12 +173,7 @@ BookLevels ReadNEEQZSLevel(const std::string &logFile, INeeqLevels *levels) {
 
 void ApplyNEEQZSLevel(TNeeqQuoteRecord *block, const BookLevels &levels) {
     if (!block || !levels.present) return;
-    for (int32_t i = 0; i < levels.read; i++) {
-        block->InvestorBidPrice[i] = levels.bid[i].price;
-        block->InvestorBidVolume[i] = static_cast<int32_t>(levels.bid[i].volume);
-        block->InvestorAskPrice[i] = levels.ask[i].price;
-        block->InvestorAskVolume[i] = static_cast<int32_t>(levels.ask[i].volume);
-    }
+    WriteLevelArrays(block->InvestorBidPrice, levels);
 }
 
 void UpdateNEEQZSLevel(const std::string &logFile, TNeeqQuoteRecord *block, INeeqLevels *levels) {

@@ -18,14 +18,23 @@ inline constexpr char kLevelMissing[] = "档位数据为空";
 // alone. UpdateX is the two in a row; it throws std::runtime_error when the object gave
 // no level for an index below its count, after applying the levels read before it.
 
+// The values of the levels one read copied, laid out as a block's four level arrays (the
+// order book's BidPrice to AskVolume, the NEEQ investor levels' alike), so a read of every
+// level is applied as one copy. Volumes keep the object's bits (the NEEQ blocks' signed).
+struct LevelArrays {
+    double bidPrice[VS_BOOK_LEVELS];
+    uint32_t bidVolume[VS_BOOK_LEVELS];
+    double askPrice[VS_BOOK_LEVELS];
+    uint32_t askVolume[VS_BOOK_LEVELS];
+};
+
 struct BookLevels {
     bool present = false;
     int32_t count = 0; // levels the object reported
     int32_t read = 0;  // levels read (at most 10)
     const char *error = nullptr; // set when the object gave no level for an index below its count
-    // Only the first `read` levels are set (the push path does not clear the rest).
-    veloapi::BookLevel bid[VS_BOOK_LEVELS];
-    veloapi::BookLevel ask[VS_BOOK_LEVELS];
+    // Only the first `read` of each array are set (nothing else is cleared or written).
+    LevelArrays values;
 };
 
 // Order book: levels from the read count on keep their earlier values; level 1 of a

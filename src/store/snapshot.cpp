@@ -32,6 +32,13 @@ const std::string &LogFileOf(const SnapshotContext &ctx) {
 // No push has written prices (or levels) since the fetch began. Called under the guard.
 bool PricesUnchanged(const SnapshotSince *since) { return !since || since->now->prices == since->before.prices; }
 bool LevelsUnchanged(const SnapshotSince *since) { return !since || since->now->levels == since->before.levels; }
+// The fetch's own write of the record's prices (or levels), counted as a push's is.
+void CountPrices(const SnapshotSince *since) {
+    if (since) since->now->prices++;
+}
+void CountLevels(const SnapshotSince *since) {
+    if (since) since->now->levels++;
+}
 
 // Runs write under guard when there is one.
 template <class Write>
@@ -80,6 +87,7 @@ void FetchQuoteBlock(const SnapshotContext &ctx, TQuoteRecord *block, const std:
                 ReadBlockQuote(quote.get(), IsFuturesMarket(market), withFuturesValue, option != nullptr);
             Guarded(guard, [&] {
                 if (!PricesUnchanged(since)) return;
+                CountPrices(since);
                 WriteQuoteBlock(block, values, withFuturesValue);
                 if (option) WriteOptionBlock(option, values);
             });
@@ -89,20 +97,14 @@ void FetchQuoteBlock(const SnapshotContext &ctx, TQuoteRecord *block, const std:
     if (book) {
         const BookLevels levels = ReadRealBidOffer(LogFileOf(ctx), book.get());
         Guarded(guard, [&] {
-            if (LevelsUnchanged(since)) ApplyRealBidOffer(block, levels);
+            if (!LevelsUnchanged(since)) return;
+            CountLevels(since);
+            ApplyRealBidOffer(block, levels);
         });
         if (levels.error) throw std::runtime_error(levels.error);
     }
 }
 } // namespace
-
-void WriteOptionBlock(SZOptionExtra *option, const SimpleQuoteValues &q) {
-    option->Value20 = q.optionValue;
-    option->Value21 = q.optionInt;
-    // The text is zero-filled behind its end already: copied as it is (no temporary).
-    static_assert(sizeof option->Text22 == sizeof q.optionText, "the option text fields match");
-    std::memcpy(option->Text22, q.optionText, sizeof option->Text22);
-}
 
 void WriteNeeqPrices(TNeeqQuoteRecord *block, const SimpleQuoteValues &q) {
     block->Last = q.last;
@@ -140,9 +142,7 @@ SimpleQuoteValues ReadBlockQuote(ISimpleQuote *quote, bool futures, bool withFut
     if (withOption) {
         v.optionValue = quote->OptionValue();
         v.optionInt = quote->OptionInt();
-        if (const char *text = quote->OptionText()) {
-            for (size_t i = 0; i + 1 < sizeof v.optionText && text[i]; i++) v.optionText[i] = text[i];
-        }
+        CopyOptionText(v.optionText, quote->OptionText());
     }
     return v;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -35,9 +36,13 @@ struct SnapshotContext {
 
 // Futures markets: host market codes '5', 'a', 'b' and 'c' (not 'd'). Inline: every push
 // asks.
+// One bit test: the four codes lie within 64 of the first.
 inline bool IsFuturesMarket(char market) {
-    return market == VS_MARKET_CFFEX || market == VS_MARKET_ZHENGZHOU || market == VS_MARKET_DALIAN ||
-           market == VS_MARKET_SHANGHAI_FUTURES;
+    constexpr unsigned kFirst = VS_MARKET_CFFEX;
+    constexpr uint64_t kFutures = 1ULL << (VS_MARKET_CFFEX - kFirst) | 1ULL << (VS_MARKET_ZHENGZHOU - kFirst) |
+                                  1ULL << (VS_MARKET_DALIAN - kFirst) | 1ULL << (VS_MARKET_SHANGHAI_FUTURES - kFirst);
+    const unsigned at = static_cast<unsigned char>(market) - kFirst;
+    return at < 64 && (kFutures >> at & 1) != 0;
 }
 
 // Prices below this count as missing.
@@ -65,8 +70,22 @@ SimpleQuoteValues ReadBlockQuote(veloapi::ISimpleQuote *quote, bool futures, boo
 SimpleQuoteValues ReadNeeqQuote(veloapi::ISimpleQuote *quote);
 // A THostQuote's fetch: last, previous close, open, high, low, volume, amount, limit prices.
 SimpleQuoteValues ReadHostQuotePrices(veloapi::ISimpleQuote *quote);
-// The option block's three values of a simple quote (the text cut to 5 characters).
-void WriteOptionBlock(SZOptionExtra *option, const SimpleQuoteValues &q);
+// The option block's three values of a simple quote (the text cut to 5 characters and
+// zero-filled behind its end, so it is copied whole). Inline: every simple-quote push writes it.
+inline void WriteOptionValues(SZOptionExtra *option, double value, int32_t number, const char (&text)[6]) {
+    static_assert(sizeof option->Text22 == sizeof text, "the option text fields match");
+    option->Value20 = value;
+    option->Value21 = number;
+    std::memcpy(option->Text22, text, sizeof option->Text22);
+}
+inline void WriteOptionBlock(SZOptionExtra *option, const SimpleQuoteValues &q) {
+    WriteOptionValues(option, q.optionValue, q.optionInt, q.optionText);
+}
+// Copies an option text of the quote API into a zero-filled field, cut to 5 characters.
+inline void CopyOptionText(char (&field)[6], const char *text) {
+    if (!text) return;
+    for (size_t i = 0; i + 1 < sizeof field && text[i]; i++) field[i] = text[i];
+}
 // A NEEQ block's prices, volume and amount; a missing last price becomes the previous close.
 void WriteNeeqPrices(TNeeqQuoteRecord *block, const SimpleQuoteValues &q);
 
@@ -77,9 +96,11 @@ void WriteNeeqPrices(TNeeqQuoteRecord *block, const SimpleQuoteValues &q);
 // the option block are written. A failure is reported through ctx.showMsg; the block keeps
 // what was written before it.
 // since, when given, holds the record's push counts (read under guard) and their values
-// before the fetch: a part whose count has moved is left as the newer push wrote it.
+// before the fetch: a part whose count has moved is left as the newer push wrote it. A part
+// the fetch writes counts as one write (the record's notification item compares only the
+// parts whose count moved), so a fetch into a record's block passes since.
 struct SnapshotSince {
-    const PushCounts *now = nullptr;
+    PushCounts *now = nullptr;
     PushCounts before;
 };
 void SnapshotQuote(const SnapshotContext &ctx, TQuoteRecord *block, const std::string &apiCode,

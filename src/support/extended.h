@@ -34,14 +34,15 @@ inline void DoubleToExtended(double value, uint8_t out[kExtendedSize]) {
     using namespace extended_detail;
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    const uint16_t sign = static_cast<uint16_t>((bits >> 63) << 15);
-    const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
-    const uint64_t fraction = bits & ((1ULL << 52) - 1);
-    if (__builtin_expect(exponent != 0 && exponent != 0x7FF, 1)) {
-        const int biased = exponent - kDoubleBias + kExtendedBias;
-        Store(kIntegerBit | (fraction << 11), sign | static_cast<uint16_t>(biased), out);
+    const uint32_t top = static_cast<uint32_t>(bits >> 52); // sign and exponent
+    const uint32_t exponent = top & 0x7FF;
+    const uint16_t sign = static_cast<uint16_t>((top & 0x800) << 4);
+    if (__builtin_expect(exponent - 1 < 0x7FE, 1)) { // neither 0 nor 0x7FF
+        // The shift keeps the fraction and the exponent's lowest bit, where the integer bit goes.
+        Store((bits << 11) | kIntegerBit, sign | static_cast<uint16_t>(exponent - kDoubleBias + kExtendedBias), out);
         return;
     }
+    const uint64_t fraction = bits & ((1ULL << 52) - 1);
     if (exponent == 0x7FF) {
         // Infinity keeps only the integer bit; a NaN keeps its payload and is made quiet.
         uint64_t significand = kIntegerBit | (fraction << 11);
@@ -54,9 +55,9 @@ inline void DoubleToExtended(double value, uint8_t out[kExtendedSize]) {
         return;
     }
     // A subnormal double is a normal extended: value = fraction * 2^-1074.
-    const int top = HighestBit(fraction);
-    const int biased = top - 1074 + kExtendedBias;
-    Store(fraction << (63 - top), sign | static_cast<uint16_t>(biased), out);
+    const int highest = HighestBit(fraction);
+    const int biased = highest - 1074 + kExtendedBias;
+    Store(fraction << (63 - highest), sign | static_cast<uint16_t>(biased), out);
 }
 
 inline void UInt32ToExtended(uint32_t value, uint8_t out[kExtendedSize]) {

@@ -1,6 +1,7 @@
 #include "support/time_keys.h"
 
 #include "platform/platform.h"
+#include "platform/thread_state.h"
 
 namespace vs {
 
@@ -24,11 +25,10 @@ struct Second {
     uint32_t coarseLag = 0;
     int32_t key = 0;
 };
-thread_local Second kept;
 
 // Near the kept second's end the fine tick decides; a tick outside it (a clock set back,
 // another environment) reads the local time again. Apart, so the common answer stays short.
-[[gnu::noinline]] int32_t NextSecond(Env &e) {
+[[gnu::noinline]] int32_t NextSecond(Env &e, Second &kept) {
     if (&e == kept.from) {
         const uint64_t tick = e.TickMs();
         if (tick >= kept.begin && tick < kept.end) return kept.key;
@@ -48,12 +48,13 @@ thread_local Second kept;
 
 int32_t NowTimeInt() {
     // The cheap coarse tick answers while it is surely inside the kept second.
+    Second &kept = ThisThreadState<Second>();
     Env &e = env();
     if (&e == kept.from) {
         const uint64_t coarse = e.CoarseTickMs();
         if (coarse >= kept.begin && coarse + kept.coarseLag < kept.end) return kept.key;
     }
-    return NextSecond(e);
+    return NextSecond(e, kept);
 }
 
 int32_t AddSeconds(int32_t time, int32_t seconds) {

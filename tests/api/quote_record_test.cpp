@@ -174,6 +174,48 @@ TEST(QuoteRecordTest, TheLayoutIsTheDocumentedOne) {
     EXPECT_EQ(push.substr(32 + 96, 8), std::string("\x02\x01\x00\x00T\x00\x00\x00", 8));
 }
 
+// The simple quote block field by field at its documented offset; its zero bytes and the
+// texts' last bytes are zeros in the file whatever the push held there.
+TEST(QuoteRecordTest, TheSimpleQuoteBlockIsTheDocumentedOneWithItsZerosZero) {
+    RecordedPush p{};
+    p.parts = kPartKind | kPartCodeInfo | kPartSimpleQuote;
+    std::memset(&p.info, 0x7F, sizeof p.info); // texts without their zero, zero bytes set
+    std::memset(&p.quote, 0x7F, sizeof p.quote);
+    RecordedQuote &q = p.quote;
+    q.status = 'T';
+    const double doubles[] = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5};
+    q.open = doubles[0], q.high = doubles[1], q.low = doubles[2], q.last = doubles[3];
+    q.prevClose = doubles[4], q.upper = doubles[5], q.lower = doubles[6], q.amount = doubles[7];
+    q.volume = 11, q.minuteIndex = 12, q.secondPart = 13, q.optionInt = 14;
+    q.futuresValue = 21.5, q.optionValue = 22.5, q.value25 = 23.5, q.value32 = 24.5, q.value33 = 25.5;
+    const std::vector<uint8_t> record = Encoded(0, p);
+    ASSERT_EQ(record.size(), 16u + 16u + 104u + 160u);
+    const uint8_t *info = record.data() + 32;
+    EXPECT_EQ(info[31], 0);
+    EXPECT_EQ(info[32 + 63], 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(info) + 101, 3), std::string(3, '\0'));
+    const uint8_t *block = info + 104;
+    auto doubleAt = [&](size_t at) {
+        double v;
+        std::memcpy(&v, block + at, sizeof v);
+        return v;
+    };
+    auto intAt = [&](size_t at) {
+        int32_t v;
+        std::memcpy(&v, block + at, sizeof v);
+        return v;
+    };
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(block), 8), std::string("T\0\0\0\0\0\0\0", 8));
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(doubleAt(8 + 8 * i), doubles[i]) << i;
+    EXPECT_EQ(intAt(72), 11);
+    EXPECT_EQ(intAt(76), 12);
+    EXPECT_EQ(intAt(80), 13);
+    EXPECT_EQ(intAt(84), 14);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(doubleAt(88 + 8 * i), 21.5 + static_cast<double>(i)) << i;
+    EXPECT_EQ(block[128], 0x7F); // the option text as the push held it, but its last byte
+    EXPECT_EQ(block[159], 0);
+}
+
 TEST(QuoteRecordTest, TextsAreCutToTheirFieldAndEndWithZero) {
     RecordedPush p{};
     p.parts = kPartCodeInfo;

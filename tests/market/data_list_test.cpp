@@ -43,6 +43,36 @@ TEST(TDataListTest, OwnsItsBlocksThroughDeleteClearAndDestruction) {
     }
 }
 
+// The last item kept beside the count follows every change, also the host's own ops.
+TEST(TDataListTest, LastFollowsAppendReplaceDeleteAndClear) {
+    std::mutex guard;
+    TDataList list(&guard);
+    auto lastValue = [&] { return list.Last() ? ValueOf(list.Last()) : -1; };
+    EXPECT_EQ(list.Last(), nullptr);
+    for (int32_t i = 0; i < 12; i++) list.Append(Block(i)); // past the first array
+    EXPECT_EQ(lastValue(), 11);
+    ASSERT_TRUE(list.Replace(11, Block(111)));
+    EXPECT_EQ(lastValue(), 111);
+    ASSERT_TRUE(list.Replace(3, Block(33)));
+    EXPECT_EQ(lastValue(), 111);
+    list.Delete(2);
+    EXPECT_EQ(lastValue(), 111);
+    list.Delete(list.Count() - 1);
+    EXPECT_EQ(lastValue(), 10);
+    VsList *host = list.AsVsList(); // the host's ops take the guard themselves
+    host->ops->Add(host, Block(12));
+    EXPECT_EQ(lastValue(), 12);
+    host->ops->Delete(host, list.Count() - 1);
+    EXPECT_EQ(lastValue(), 10);
+    while (list.Count() > 1) list.Delete(0);
+    EXPECT_EQ(lastValue(), 10);
+    list.Delete(0);
+    EXPECT_EQ(list.Last(), nullptr);
+    list.Append(Block(7));
+    list.Clear();
+    EXPECT_EQ(list.Last(), nullptr);
+}
+
 TEST(TDataListTest, TheHostSeesAVsListWithWorkingOps) {
     std::mutex guard;
     TDataList list(&guard);

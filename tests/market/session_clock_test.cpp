@@ -43,5 +43,16 @@ TEST(SessionClockTest, MinuteIndexToTimeKey) {
             << "market " << c.market << " index " << c.index << " period " << c.period;
 }
 
+// The push's form for one market character gives what the text form gives, for every
+// character and every minute of a day and beyond.
+TEST(SessionClockTest, MarketCharacterFormAgreesWithTheTextForm) {
+    for (int c = 1; c < 256; c++) {
+        const char market = static_cast<char>(c);
+        for (int32_t index = -3; index <= 1500; index++)
+            ASSERT_EQ(MinuteToTime(market, index), MinuteToTime(std::string(1, market), index, 60))
+                << "market " << c << " index " << index;
+    }
+}
+
 } // namespace
 } // namespace vs

@@ -117,6 +117,18 @@ TEST_F(NeeqTest, LogLinesOfTheLevelHandlers) {
                           }));
 }
 
+TEST_F(NeeqTest, InvestorLevelVolumesAreSignedInTheBlockAndTheLog) {
+    ScopedLogLevel level(5);
+    FakeInstrument &i = Instrument(0x10B, "430001");
+    i.neeqBids = {{1.5, 0xFFFFFFF6u}};
+    i.neeqAsks = {{2.5, 20}};
+    Push(0x10B, "430001", 6);
+    EXPECT_EQ(record_->Neeq->InvestorBidVolume[0], -10);
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "UpdateNEEQZSLevel买档位行情1: 1.5|-10");
+}
+
 TEST_F(NeeqTest, CodeOnlyInTheRealTimeStoreIsNotANeeqRecord) {
     store_.ReleaseAll();
     TDataIndex *real = AddRecord('9', "430001", 0x10B, 1, {31});

@@ -150,6 +150,32 @@ TEST_F(NotifyTest, InPlaceItemMatchesAFullRebuildAfterEveryPush) {
          nullptr, true},
         {"order book after it: catches up", hk, 0x506,
          [](FakeInstrument &i, TDataIndex &) { i.asks = {{13.0, 7}, {14.0, 8}}; }, &DealBIDOFF, false},
+        // Every writer of the levels counts its write (as the subscription's snapshot does):
+        // a simple quote's refresh then compares them too, also in the last bytes of each
+        // group; a level the item does not show leaves it as it is.
+        {"counted levels written without a notice, then a quote", hk, 0x506,
+         [](FakeInstrument &, TDataIndex &r) {
+             std::lock_guard<std::mutex> lock(r.Lock);
+             r.Quote->BidVolume[4] = 9;
+             r.Quote->AskPrice[4] = 9.5;
+             r.Pushed.levels++;
+         },
+         &DealSIMPLEQUOTE, false},
+        {"counted prices written without a notice, then an order book", hk, 0x506,
+         [](FakeInstrument &, TDataIndex &r) {
+             std::lock_guard<std::mutex> lock(r.Lock);
+             r.Quote->Open = 4.5;
+             r.Quote->Amount = 1e9;
+             r.Pushed.prices++;
+         },
+         &DealBIDOFF, false},
+        {"a level the item does not show, then a quote", hk, 0x506,
+         [](FakeInstrument &, TDataIndex &r) {
+             std::lock_guard<std::mutex> lock(r.Lock);
+             r.Quote->AskVolume[6] = 77;
+             r.Pushed.levels++;
+         },
+         &DealSIMPLEQUOTE, false},
         {"VCM band", hk, 0x506,
          [](FakeInstrument &i, TDataIndex &) {
              i.vcmUpper = 12.5;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,16 @@ protected:
     int liveAtStart_ = 0;
 };
 
+// Exactly the four futures codes, over every byte a market code can be ('d' and the
+// neighbours of each code are not).
+TEST(FuturesMarketTest, OnlyTheFourFuturesCodes) {
+    for (int code = 0; code < 256; code++) {
+        const char market = static_cast<char>(code);
+        const bool futures = market == '5' || market == 'a' || market == 'b' || market == 'c';
+        EXPECT_EQ(IsFuturesMarket(market), futures) << "market code " << code;
+    }
+}
+
 TEST_F(SnapshotTest, QuoteBlockFieldsAndFuturesOnlyFields) {
     struct Case {
         char market;
@@ -131,6 +142,43 @@ TEST_F(SnapshotTest, QuoteBlockFieldsAndFuturesOnlyFields) {
         EXPECT_EQ(block.FuturesValue, c.futures ? 77.5 : 0.0);
         EXPECT_EQ(block.UpLimit, c.futures ? 11.22 : 0.0);
         EXPECT_EQ(block.Last, 10.4);
+    }
+    EXPECT_TRUE(messages_.empty());
+}
+
+// A fetch into a record's block writes a part only while no push has written it since the
+// fetch began, and counts each part it writes as one more write (the record's notification
+// item compares only the parts whose count moved).
+TEST_F(SnapshotTest, RecordFetchWritesAndCountsOnlyThePartsNoPushWroteMeanwhile) {
+    struct Case {
+        const char *what;
+        PushCounts before, now; // the counts when the fetch began, and when it writes
+        bool pricesWritten, levelsWritten;
+    };
+    const Case cases[] = {
+        {"no push meanwhile", {3, 5}, {3, 5}, true, true},
+        {"a simple quote meanwhile", {3, 5}, {4, 5}, false, true},
+        {"an order book meanwhile", {3, 5}, {3, 6}, true, false},
+        {"both meanwhile", {3, 5}, {4, 6}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        api_.SetInstrument(Instrument(0x101, "600000"));
+        TQuoteRecord block;
+        std::memset(&block, 0, sizeof block);
+        block.Market = '1';
+        SZOptionExtra option;
+        std::mutex guard;
+        PushCounts counts = c.now;
+        SnapshotSince since;
+        since.now = &counts;
+        since.before = c.before;
+        SnapshotQuote(ctx_, &block, "600000", &option, 0x101, &guard, &since);
+
+        EXPECT_EQ(block.Last, c.pricesWritten ? 10.4 : 0.0);
+        EXPECT_EQ(block.BidPrice[0], c.levelsWritten ? 10.0 : 0.0);
+        EXPECT_EQ(counts.prices, c.now.prices + (c.pricesWritten ? 1u : 0u));
+        EXPECT_EQ(counts.levels, c.now.levels + (c.levelsWritten ? 1u : 0u));
     }
     EXPECT_TRUE(messages_.empty());
 }

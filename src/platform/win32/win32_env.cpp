@@ -1,5 +1,6 @@
 // The Win32 environment: kernel32 and user32 as the host process has them.
 #include "platform/platform.h"
+#include "platform/win32/hung_window_table.h"
 
 #include <windows.h>
 
@@ -77,40 +78,6 @@ bool Replaceable(const std::string &path) {
     return true;
 }
 
-// The last answers of IsHungAppWindow, per window: a push thread asks for every post.
-class HungWindows {
-public:
-    bool StopsPumping(HWND hwnd) {
-        const DWORD now = GetTickCount();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (const Entry &e : entries_)
-                if (e.hwnd == hwnd && now - e.checkedAt < kValidMs) return e.hung;
-        }
-        const bool hung = IsHungAppWindow(hwnd) != FALSE;
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (Entry &e : entries_)
-            if (e.hwnd == hwnd) {
-                e = Entry{hwnd, now, hung};
-                return hung;
-            }
-        if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin()); // the oldest window
-        entries_.push_back(Entry{hwnd, now, hung});
-        return hung;
-    }
-
-private:
-    static constexpr DWORD kValidMs = 200;
-    static constexpr size_t kMaxEntries = 64;
-    struct Entry {
-        HWND hwnd;
-        DWORD checkedAt;
-        bool hung;
-    };
-    std::mutex mutex_;
-    std::vector<Entry> entries_;
-};
-
 class Win32Env final : public Env {
 public:
     void *LoadLibraryPath(const std::string &path, uint32_t *error) override {
@@ -127,7 +94,9 @@ public:
                             static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)) != 0;
     }
     bool WindowStopsPumping(uint32_t window) override {
-        return hung_.StopsPumping(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)));
+        return hung_.StopsPumping(window, GetTickCount(), [](uint32_t w) {
+            return IsHungAppWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(w))) != FALSE;
+        });
     }
     size_t RemoveQueuedMessages(uint32_t message, const std::function<bool(intptr_t)> &remove) override {
         // Only this thread's queue can be searched; what is not to be removed goes back.
@@ -287,7 +256,7 @@ public:
     char PathSeparator() override { return '\\'; }
 
 private:
-    HungWindows hung_;
+    HungWindowTable hung_;
 };
 
 } // namespace
