@@ -86,12 +86,22 @@ void PendingNotice::PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly
     TakeWindows(record.RealTimeWindows);
     if (count_ == 0) return;
     record_ = &record;
+    // The common push, kept short: a mode 1 record whose item is its list's. One fill serves
+    // every window: they are told about the same state. The host may be reading the item
+    // right now, so only the fields that changed are written, each once (never blanked,
+    // never half old).
+    TDataList *list = record.NotifyList.get();
+    if (mode == 1 && list && list->Count() > 0 && list->Item(0) == record.HostQuoteItem) {
+        data_ = reinterpret_cast<intptr_t>(list->AsVsList());
+        return RefreshHostQuote(record, static_cast<HostQuoteItem *>(list->Item(0)));
+    }
+    PrepareItemLocked(record, mode);
+}
+
+void PendingNotice::PrepareItemLocked(TDataIndex &record, uint8_t mode) {
     TDataList &list = NotifyListOf(record);
     if (mode == 1) {
-        // One fill serves every window: they are told about the same state. The item is
-        // made in full once; afterwards the host may be reading it right now, so only the
-        // fields that changed are written, each once (never blanked, never half old).
-        if (list.Count() == 0) {
+        if (list.Count() == 0) { // the item is made in full once
             SharedBlock<HostQuoteItem> item = NewHostQuoteItem(record);
             AppendOwned(list, item.get());
             record.HostQuoteItem = item.release();

@@ -45,6 +45,8 @@ public:
 
 private:
     void TakeWindows(const WindowArray &windows);
+    // The real-time step's other cases: an item to make, replace or rebuild.
+    [[gnu::noinline]] void PrepareItemLocked(TDataIndex &record, uint8_t mode);
     void PostTaken(RefusedPosts *refused) const;
     void CountRefused(uint32_t refused, RefusedPosts *refusedPosts) const;
 
