@@ -29,7 +29,7 @@ TEST(CodeTextTest, HoldsEveryLengthPaddedWithZeros) {
     EXPECT_EQ(code.str(), "60") << "a text ends at its first NUL";
     for (const std::string text : {"600000", "1234567890123456789"}) {
         code.Assign(text);
-        code.Assign(code.view().substr(1)); // a part of its own text
+        code.Assign(code.view().substr(1)); // its own text but the first byte
         EXPECT_EQ(code.str(), text.substr(1));
     }
 }
