@@ -163,6 +163,13 @@ std::string MarketIndex::ApiToHostCode(std::string_view code) const {
     return std::string(code);
 }
 
+void MarketIndex::MapApiCode(CodeText &code) const {
+    const CodeMaps *maps = Maps();
+    if (!maps || maps->FInfoCodeToCode.Count() == 0) return;
+    if (const std::string *mapped = maps->FInfoCodeToCode.Lookup(code.str()))
+        code.Assign(mapped->size() > 2 ? std::string_view(*mapped).substr(2) : std::string_view());
+}
+
 int32_t MarketIndex::HongKongCodeCount() const {
     std::lock_guard<std::mutex> lock(hkMutex_);
     return FHKCodeList.Count();

@@ -18,6 +18,7 @@
 #include "api/quote_api_binding.h"
 #include "config/settings.h"
 #include "market/market_table.h"
+#include "support/code_text.h"
 #include "support/sorted_string_list.h"
 #include "veloshell/function_numbers.h"
 
@@ -63,6 +64,14 @@ public:
     // The API code, or the mapped host code when UseUHQ is off; the result is the one copy
     // of the code made (with a non-empty map, the key looked up is one more).
     std::string ApiToHostCode(std::string_view code) const;
+    // The same for a push's code, in place: without a map to apply (UseUHQ on, or no
+    // mapping loaded) the code is left as it is and nothing is copied.
+    void ApiToHostCode(CodeText &code) const {
+        if (settings_.UseUHQ.load()) return;
+        // Neither published nor pending maps: no mapping was ever added (the common case).
+        if (!mapsPending_.load(std::memory_order_acquire) && !maps_.load(std::memory_order_acquire)) return;
+        MapApiCode(code);
+    }
 
     // FHKCodeList: the number of codes and the board of a code (0 when absent).
     int32_t HongKongCodeCount() const;
@@ -89,6 +98,8 @@ private:
     };
     // The published maps, after publishing the pending ones; null before any mapping.
     const CodeMaps *Maps() const;
+    // ApiToHostCode of a push's code once a mapping was added.
+    void MapApiCode(CodeText &code) const;
 
     mutable std::mutex mapMutex_; // guards pendingMaps_ and mapVersions_
     mutable std::unique_ptr<CodeMaps> pendingMaps_; // the mappings added since the last publication

@@ -22,7 +22,7 @@ void LogData(const PushContext &ctx, const std::string &text) {
 }
 
 // The lines every level handler writes after its update, built under the lock.
-void AddReceivedLines(DeferredLog &log, const char *handler, char market, const std::string &hostCode,
+void AddReceivedLines(DeferredLog &log, const char *handler, char market, const CodeText &hostCode,
                       const TNeeqQuoteRecord &block) {
     if (!log.Enabled()) return;
     log.Add(std::string(handler) + "收到主推行情。市场:" + std::string(1, market) + "代码:" + hostCode + "最新价:" +
@@ -39,7 +39,7 @@ void ThrowIfFailed(const char *error) {
 void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     const PushSubject<ISimpleQuote> push(ctx, message, [&] { return message->SimpleQuote(nullptr, kAllData); });
     if (!push) return;
-    const std::string &hostCode = push.hostCode;
+    const CodeText &hostCode = push.hostCode;
     if (LogEnabled(kLogData)) LogData(ctx, "处理股转做市基本报价!代码：" + hostCode);
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
     if (!record) return;
@@ -79,7 +79,7 @@ void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
 void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
     const PushSubject<INeeqLevels> push(ctx, message, [&] { return message->NeeqLevels(nullptr, kAllData); });
     if (!push) return;
-    const std::string &hostCode = push.hostCode;
+    const CodeText &hostCode = push.hostCode;
     // The time stamp only feeds the level-5 line; it is asked at every level all the same,
     // so the quote API sees one sequence whatever the threshold.
     const int32_t stamp = push.data->TimeStamp();
@@ -104,7 +104,7 @@ void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
 void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
     const PushSubject<INeeqOrders> push(ctx, message, [&] { return message->NeeqOrders(nullptr, kAllData); });
     if (!push) return;
-    const std::string &hostCode = push.hostCode;
+    const CodeText &hostCode = push.hostCode;
     const int32_t stamp = push.data->TimeStamp(); // asked at every level, as above
     if (LogEnabled(kLogData)) LogData(ctx, "处理股转做市做市商申报行情!代码：" + hostCode + "  时间戳:" + std::to_string(stamp));
     TDataIndex *record = FindNeeqRecord(ctx, market, hostCode);
@@ -131,7 +131,7 @@ void DealNEEQZSOrderLevel(PushContext &ctx, char market, IPushMessage *message) 
     ApiRef<INeeqOrders> orders(combined->Orders());
     ApiRef<INeeqLevels> levels(combined->Levels());
     if (!orders || !levels) return;
-    const std::string hostCode = HostCodeOf(ctx, info.get());
+    const CodeText hostCode = HostCodeOf(ctx, info.get());
     const int32_t stamp = orders->TimeStamp(); // asked at every level, as above
     if (LogEnabled(kLogData))
         LogData(ctx, "处理股转做市做市商与投资者申报行情!代码：" + hostCode + "  时间戳:" + std::to_string(stamp));

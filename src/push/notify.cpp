@@ -14,7 +14,7 @@ namespace vs {
 namespace {
 
 // The record's notification list, created when it has none. The caller holds the lock.
-TDataList &NotifyListOf(TDataIndex &record) {
+inline TDataList &NotifyListOf(TDataIndex &record) {
     if (!record.NotifyList) record.NotifyList = std::make_unique<TDataList>(&record.Lock);
     return *record.NotifyList;
 }
@@ -36,31 +36,43 @@ void AppendOwned(TDataList &list, void *block) {
 
 } // namespace
 
-void PendingNotice::TakeWindows(const WindowArray &windows) {
-    for (uint32_t handle : windows) {
-        if (handle == 0) continue;
-        if (count_ < kInline) {
-            inline_[count_] = handle;
-        } else {
-            if (more_.empty()) more_.assign(inline_, inline_ + kInline);
-            more_.push_back(handle);
-        }
-        count_++;
+// Taken once per prepared notice (a notice is prepared for one record).
+inline void PendingNotice::TakeWindows(const WindowArray &windows) {
+    const size_t slots = windows.size();
+    uint32_t *to = inline_;
+    if (slots > kInline) {
+        more_.reset(new uint32_t[slots]);
+        to = more_.get();
+        handles_ = to;
     }
+    size_t count = 0;
+    for (size_t i = 0; i < slots; i++) {
+        const uint32_t handle = windows[i];
+        to[count] = handle;
+        count += handle != 0;
+    }
+    count_ = count;
 }
 
-void PendingNotice::Post(RefusedPosts *refusedPosts) const {
-    if (count_ == 0) return;
-    const uint32_t *handles = count_ > kInline ? more_.data() : inline_;
+void PendingNotice::PostTaken(RefusedPosts *refusedPosts) const {
     Env &e = env();
-    uint32_t refused = 0;
     // A window whose thread stopped reading its queue is not flooded with notices it would
     // read seconds later: the record is marked as for a refused post, and the tick posts it
     // once, with its current data, when the thread reads again.
+    if (count_ == 1) { // the common record: one window
+        const uint32_t handle = handles_[0];
+        if (e.WindowStopsPumping(handle) || !e.PostWindowMessage(handle, VS_WM_QUOTE, VS_QUOTE_WPARAM, data_))
+            CountRefused(1, refusedPosts);
+        return;
+    }
+    uint32_t refused = 0;
     for (size_t i = 0; i < count_; i++)
-        if (e.WindowStopsPumping(handles[i]) || !e.PostWindowMessage(handles[i], VS_WM_QUOTE, VS_QUOTE_WPARAM, data_))
+        if (e.WindowStopsPumping(handles_[i]) || !e.PostWindowMessage(handles_[i], VS_WM_QUOTE, VS_QUOTE_WPARAM, data_))
             refused++;
-    if (refused == 0) return;
+    if (refused != 0) CountRefused(refused, refusedPosts);
+}
+
+void PendingNotice::CountRefused(uint32_t refused, RefusedPosts *refusedPosts) const {
     // Marked before counted: a tick that sees the count finds the record marked.
     if (record_) record_->RepostPending.store(true, std::memory_order_release);
     if (!refusedPosts) return;
@@ -74,12 +86,22 @@ void PendingNotice::PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly
     TakeWindows(record.RealTimeWindows);
     if (count_ == 0) return;
     record_ = &record;
+    // The common push, kept short: a mode 1 record whose item is its list's. One fill serves
+    // every window: they are told about the same state. The host may be reading the item
+    // right now, so only the fields that changed are written, each once (never blanked,
+    // never half old).
+    TDataList *list = record.NotifyList.get();
+    if (mode == 1 && list && list->Count() > 0 && list->Item(0) == record.HostQuoteItem) {
+        data_ = reinterpret_cast<intptr_t>(list->AsVsList());
+        return RefreshHostQuote(record, static_cast<HostQuoteItem *>(list->Item(0)));
+    }
+    PrepareItemLocked(record, mode);
+}
+
+void PendingNotice::PrepareItemLocked(TDataIndex &record, uint8_t mode) {
     TDataList &list = NotifyListOf(record);
     if (mode == 1) {
-        // One fill serves every window: they are told about the same state. The item is
-        // made in full once; afterwards the host may be reading it right now, so only the
-        // fields that changed are written, each once (never blanked, never half old).
-        if (list.Count() == 0) {
+        if (list.Count() == 0) { // the item is made in full once
             SharedBlock<HostQuoteItem> item = NewHostQuoteItem(record);
             AppendOwned(list, item.get());
             record.HostQuoteItem = item.release();

@@ -16,7 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "push/post_failures.h"
 #include "store/data_index.h"
@@ -28,6 +28,10 @@ namespace vs {
 // a handler that already holds the lock for its update takes it only once.
 class PendingNotice {
 public:
+    PendingNotice() = default;
+    PendingNotice(const PendingNotice &) = delete;
+    PendingNotice &operator=(const PendingNotice &) = delete;
+
     // With record.Lock held: the real-time step (hostQuoteOnly: mode 1 records only).
     void PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly = false);
     // With record.Lock held: the NEEQ step.
@@ -35,17 +39,24 @@ public:
     // Posts window message 2025, wParam 263, to every window taken; without the lock. A
     // refused post is counted in refused (when given) and marks the record for the tick's
     // repost.
-    void Post(RefusedPosts *refused) const;
+    void Post(RefusedPosts *refused) const {
+        if (count_ != 0) PostTaken(refused);
+    }
 
 private:
     void TakeWindows(const WindowArray &windows);
+    // The real-time step's other cases: an item to make, replace or rebuild.
+    [[gnu::noinline]] void PrepareItemLocked(TDataIndex &record, uint8_t mode);
+    void PostTaken(RefusedPosts *refused) const;
+    void CountRefused(uint32_t refused, RefusedPosts *refusedPosts) const;
 
     static constexpr size_t kInline = 8; // most records have a handful of windows
-    uint32_t inline_[kInline];
     size_t count_ = 0;
-    std::vector<uint32_t> more_;
+    const uint32_t *handles_ = inline_; // inline_, or more_ for a record with more windows
     intptr_t data_ = 0;
     TDataIndex *record_ = nullptr;
+    uint32_t inline_[kInline];
+    std::unique_ptr<uint32_t[]> more_;
 };
 
 // The notification step of the real-time handlers and of a real-time subscription. A

@@ -4,14 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "api/api_ref.h"
+#include "market/market_index.h"
 #include "push/push_context.h"
 #include "store/data_index.h"
+#include "store/quote_store.h"
+#include "store/snapshot.h"
+#include "support/log_writer.h"
+#include "veloshell/host_markets.h"
 #include "api/quote_api.h"
+#include "support/code_text.h"
 
 namespace vs {
 
@@ -20,11 +27,25 @@ constexpr int32_t kAllData = -1; // the "-1" of the push message's data operatio
 // FLastRecvTimeSH for host market 1, FLastRecvTimeSZ for 2, FLastRecvTimeFuture for the
 // futures markets, then (withOverall) FLastRecvTime for every market. The host reads them
 // at any time: atomic stores.
-void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool withOverall);
+inline void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, bool withOverall) {
+    VsProviderObject *head = ctx.head;
+    if (!head) return;
+    int32_t *field = market == VS_MARKET_SHANGHAI  ? &head->FLastRecvTimeSH
+                     : market == VS_MARKET_SHENZHEN ? &head->FLastRecvTimeSZ
+                     : IsFuturesMarket(market)      ? &head->FLastRecvTimeFuture
+                                                    : nullptr;
+    if (field) __atomic_store_n(field, now, __ATOMIC_RELAXED);
+    if (withOverall) __atomic_store_n(&head->FLastRecvTime, now, __ATOMIC_RELAXED);
+}
 
-// The host code of a push: ApiToHostCode of the code information's API code, copied once
-// (a code of up to 15 bytes stays in the string's own buffer).
-std::string HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info);
+// The host code of a push: ApiToHostCode of the code information's API code, measured and
+// copied once into a fixed buffer (a code that the map leaves alone is not copied again).
+[[gnu::always_inline]] inline CodeText HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info) {
+    CodeText code;
+    code.AssignTerminated(info->ApiCode());
+    if (ctx.market) ctx.market->ApiToHostCode(code);
+    return code;
+}
 
 // What a push handler opens with: the message's code information, then its one data
 // object (take returns it, a new reference or null), each held and released once, and
@@ -35,28 +56,45 @@ struct PushSubject {
     template <class Take>
     PushSubject(const PushContext &ctx, veloapi::IPushMessage *message, Take take)
         : info(message->CodeInfo(nullptr)), data(take()),
-          hostCode(info && data ? HostCodeOf(ctx, info.get()) : std::string()) {}
+          hostCode(info && data ? HostCodeOf(ctx, info.get()) : CodeText()) {}
     explicit operator bool() const { return info && data; }
 
     ApiRef<veloapi::ICodeInfo> info;
     ApiRef<T> data;
-    std::string hostCode;
+    CodeText hostCode;
 };
 
 // The FRealList or FNeeqList record of a market and host code, or null; no key is built and
 // no lock taken.
 TDataIndex *FindRealRecord(const PushContext &ctx, char market, std::string_view hostCode);
 TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, std::string_view hostCode);
+inline TDataIndex *FindRealRecord(const PushContext &ctx, char market, const CodeText &hostCode) {
+    return ctx.store ? ctx.store->FRealList.Find(market, hostCode) : nullptr;
+}
+inline TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, const CodeText &hostCode) {
+    return ctx.store ? ctx.store->FNeeqList.Find(market, hostCode) : nullptr;
+}
 
 // The header of a push: market code, time, code (at most 6 characters, cut by bytes) and
 // status character. The caller holds the record's lock.
-void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const std::string &hostCode, char status);
+inline void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const CodeText &hostCode, char status) {
+    block->Market = market;
+    block->Time = now;
+    // Cut by bytes to the field's 6 characters and zero-filled, written at once: the padded
+    // code is zero past its end, so a word of it is the field but for a seventh byte.
+    static_assert(sizeof block->Code == 7, "a code field of 6 characters and its end");
+    char bytes[8];
+    std::memcpy(bytes, hostCode.Padded(), sizeof bytes);
+    bytes[6] = 0;
+    std::memcpy(block->Code, bytes, sizeof block->Code);
+    block->Status = status;
+}
 
 // Log lines of one level collected while a lock is held and written after it is left, in
 // the order they were added. Collects nothing when the level is filtered.
 class DeferredLog {
 public:
-    explicit DeferredLog(int level);
+    explicit DeferredLog(int level) : level_(level), enabled_(LogEnabled(level)) {}
     bool Enabled() const { return enabled_; }
     void Add(std::string text) {
         if (enabled_) lines_.push_back(std::move(text));
@@ -70,6 +108,7 @@ private:
 };
 
 // The provider's FLogFile (empty when the context has none).
-const std::string &LogFileOf(const PushContext &ctx);
+extern const std::string kNoLogFile; // a namespace-scope object: no guard on every push
+inline const std::string &LogFileOf(const PushContext &ctx) { return ctx.logFile ? *ctx.logFile : kNoLogFile; }
 
 } // namespace vs

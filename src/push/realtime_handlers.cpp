@@ -89,7 +89,7 @@ public:
     ObjectQuoteSource(const PushContext &ctx, IPushMessage *message)
         : message_(message), push_(ctx, message, [message] { return message->SimpleQuote(nullptr, kAllData); }) {}
     explicit operator bool() const { return static_cast<bool>(push_); }
-    const std::string &HostCode() const { return push_.hostCode; }
+    const CodeText &HostCode() const { return push_.hostCode; }
     const char *Name() const { return push_.info->Name(); }
     char Status() const { return push_.info->Status(); }
     int32_t MinuteIndex() const { return push_.data->MinuteIndex(); }
@@ -160,7 +160,7 @@ public:
         : push_(captured.push), hostCode_(captured.hostCode), now_(captured.now),
           present_((push_.parts & kParts) == kParts) {}
     explicit operator bool() const { return present_; }
-    const std::string &HostCode() const { return hostCode_; }
+    const CodeText &HostCode() const { return hostCode_; }
     const char *Name() const { return push_.info.name; }
     char Status() const { return push_.info.status; }
     int32_t MinuteIndex() const { return push_.quote.minuteIndex; }
@@ -207,7 +207,7 @@ public:
 private:
     static constexpr uint32_t kParts = kPartCodeInfo | kPartSimpleQuote;
     const RecordedPush &push_;
-    const std::string &hostCode_;
+    const CodeText &hostCode_;
     int32_t now_;
     bool present_;
 };
@@ -222,7 +222,7 @@ template <class Source>
     const int32_t now = push.Now();
     if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
-    const std::string &hostCode = push.HostCode();
+    const CodeText &hostCode = push.HostCode();
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
@@ -319,10 +319,10 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     DealSimpleQuoteFrom(ctx, market, push);
 }
 
-CapturedQuote::CapturedQuote(const PushContext &ctx, const RecordedPush &captured)
-    : push(captured),
-      hostCode(ctx.market ? ctx.market->ApiToHostCode(captured.info.apiCode) : std::string(captured.info.apiCode)),
-      now(NowTimeInt()) {}
+CapturedQuote::CapturedQuote(const PushContext &ctx, const RecordedPush &captured) : push(captured), now(NowTimeInt()) {
+    hostCode.AssignTerminated(captured.info.apiCode);
+    if (ctx.market) ctx.market->ApiToHostCode(hostCode);
+}
 
 void DealSIMPLEQUOTE(PushContext &ctx, char market, const CapturedQuote &captured) {
     const CapturedQuoteSource push(captured);
@@ -334,7 +334,7 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     const PushSubject<IOrderBook> push(ctx, message, [&] { return message->OrderBook(nullptr, kAllData); });
     if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
-    const std::string &hostCode = push.hostCode;
+    const CodeText &hostCode = push.hostCode;
     const std::string &logFile = LogFileOf(ctx);
     const bool log = LogEnabled(kLogData); // one threshold for the push's lines
     if (log) WriteLog(logFile, "处理买卖档主推!代码：" + hostCode, kLogData);
@@ -364,7 +364,7 @@ template <class Source>
     const int32_t now = push.Now();
     if (!push) return;
     RecordReceiveTime(ctx, market, now, false);
-    const std::string &hostCode = push.HostCode();
+    const CodeText &hostCode = push.HostCode();
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
@@ -427,7 +427,7 @@ void DealMinute(PushContext &ctx, char market, IPushMessage *message) {
         const int32_t now = NowTimeInt();
         ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
         if (!info) return;
-        const std::string hostCode = HostCodeOf(ctx, info.get());
+        const CodeText hostCode = HostCodeOf(ctx, info.get());
         TDataIndex *record = FindRealRecord(ctx, market, hostCode);
         if (!record) return;
         const char status = info->Status();

@@ -9,11 +9,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "push/push_context.h"
 #include "api/quote_api.h"
 #include "api/quote_record.h"
+#include "support/code_text.h"
 
 namespace vs {
 
@@ -26,7 +26,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, veloapi::IPushMessage *messa
 struct CapturedQuote {
     CapturedQuote(const PushContext &ctx, const veloapi::RecordedPush &push);
     const veloapi::RecordedPush &push;
-    std::string hostCode;
+    CodeText hostCode;
     int32_t now;
 };
 // The same from the capture: nothing is asked of the quote API again, and the record and

@@ -77,7 +77,7 @@ void DealHKTVCM(PushContext &ctx, char market, IPushMessage *message) {
     const int32_t now = NowTimeInt();
     const PushSubject<IVcm> push(ctx, message, [&] { return message->Vcm(nullptr); });
     if (!push) return;
-    const std::string &hostCode = push.hostCode;
+    const CodeText &hostCode = push.hostCode;
     if (LogEnabled(kLogData)) LogData(ctx, "处理沪港通VCM行情!代码：" + hostCode);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
@@ -103,7 +103,7 @@ void DealHKTVCM(PushContext &ctx, char market, IPushMessage *message) {
             shown.DownLimitPrice = lower;
             shown.VcmStartTime = now;
             shown.VcmEndTime = end;
-            if (ctx.vcm) ctx.vcm->ActivateLocked(CodeKey(market, hostCode), end);
+            if (ctx.vcm) ctx.vcm->ActivateLocked(CodeKey(market, hostCode.str()), end);
         },
         [&] {
             return "DealHKTVCM收到主推行情。市场:" + std::string(1, market) + "代码:" + hostCode + "涨停价:" +
@@ -116,7 +116,7 @@ void DealHKTVCM(PushContext &ctx, char market, IPushMessage *message) {
 void DealHKTCAS(PushContext &ctx, char market, IPushMessage *message) {
     const PushSubject<ICas> push(ctx, message, [&] { return message->Cas(nullptr); });
     if (!push) return;
-    const std::string &hostCode = push.hostCode;
+    const CodeText &hostCode = push.hostCode;
     if (LogEnabled(kLogData)) LogData(ctx, "处理沪港通CAS行情!代码：" + hostCode);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
@@ -139,7 +139,7 @@ void DealHKTCAS(PushContext &ctx, char market, IPushMessage *message) {
 void DealSGTQUOTA(PushContext &ctx, char market, IPushMessage *message) {
     const PushSubject<ISgtStatus> push(ctx, message, [&] { return message->SgtStatus(nullptr); });
     if (!push) return;
-    const std::string &hostCode = push.hostCode;
+    const CodeText &hostCode = push.hostCode;
     if (LogEnabled(kLogData)) LogData(ctx, "处理深港通额度和状态行情!代码：" + hostCode);
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;

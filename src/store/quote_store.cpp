@@ -64,6 +64,18 @@ inline uint64_t Finish(uint64_t h) {
     return h ^ (h >> 32);
 }
 
+// Bit 5 of every byte cleared: what folding changes (it clears that bit of 'a' to 'z'), so
+// a word and its folded form give the same masked word and hash the same without a fold.
+constexpr uint64_t kCaseBits = 0x2020202020202020ULL;
+
+// The hash of a key whose tail is at most kShortTail bytes, from its head, its size and
+// the tail's two zero-padded words, folded or not.
+[[gnu::always_inline]] inline uint64_t ShortKeyHash(uint16_t head, uint32_t size, uint64_t word0, uint64_t word1) {
+    const uint64_t h = (head | (static_cast<uint64_t>(size) << 16)) ^ (word0 & ~kCaseBits) * 0x9E3779B97F4A7C15ULL ^
+                       (word1 & ~kCaseBits) * 0xC2B2AE3D27D4EB4FULL;
+    return Finish(h);
+}
+
 // The first n (1 to 8) bytes at p, folded and zero-padded.
 inline uint64_t FoldedWordAt(const char *p, size_t n) { return FoldWord(n >= 8 ? LoadWord(p) : LoadPart(p, n)); }
 
@@ -98,17 +110,17 @@ struct FoldedKeyIndex::Probe {
     // Inlined into the lookups: the push path's hash is a handful of instructions.
     [[gnu::always_inline]] Probe(uint16_t headBytes, size_t keySize, const char *tailBytes, size_t tailLength)
         : size(static_cast<uint32_t>(keySize)), head(headBytes), tail(tailBytes), tailSize(tailLength) {
-        uint64_t h = head | (static_cast<uint64_t>(keySize) << 16);
         if (tailSize <= kShortTail) {
             if (tailSize > 0) words[0] = FoldedWordAt(tail, tailSize);
             if (tailSize > 8) words[1] = FoldedWordAt(tail + 8, tailSize - 8);
-            h ^= words[0] * 0x9E3779B97F4A7C15ULL ^ words[1] * 0xC2B2AE3D27D4EB4FULL;
+            hash = ShortKeyHash(head, size, words[0], words[1]);
         } else {
+            uint64_t h = head | (static_cast<uint64_t>(keySize) << 16);
             size_t i = 0;
             for (; i + 8 <= tailSize; i += 8) h = Mix(h, FoldWord(LoadWord(tail + i)));
             if (i < tailSize) h = Mix(h, FoldWord(LoadPart(tail + i, tailSize - i)));
+            hash = Finish(h);
         }
-        hash = Finish(h);
     }
     static Probe OfKey(std::string_view key) {
         if (key.size() < 2) return Probe(key.empty() ? 0 : Fold(key[0]), key.size(), key.data(), 0);
@@ -170,6 +182,37 @@ TDataIndex *FoldedKeyIndex::Find(std::string_view key) const { return Lookup(Pro
 
 TDataIndex *FoldedKeyIndex::Find(char market, std::string_view code) const {
     return Lookup(Probe(static_cast<uint16_t>(Fold(market) | '|' << 8), code.size() + 2, code.data(), code.size()));
+}
+
+[[gnu::always_inline]] inline TDataIndex *FoldedKeyIndex::LookupShort(uint64_t hash, uint32_t size, uint16_t head,
+                                                                       uint64_t word0, uint64_t word1) const {
+    const Table *table = table_.load(std::memory_order_acquire);
+    if (!table) return nullptr;
+    const size_t mask = table->mask;
+    const std::atomic<const Entry *> *slots = table->slots.get();
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Entry *entry = slots[at].load(std::memory_order_acquire);
+        if (!entry) return nullptr;
+        // An entry of this size holds a short tail too.
+        if (entry->hash == hash && entry->size == size && entry->head == head && entry->words[0] == word0 &&
+            entry->words[1] == word1)
+            return entry->record;
+    }
+}
+
+TDataIndex *FoldedKeyIndex::Find(char market, const CodeText &code) const {
+    static_assert(CodeText::kPadded == kShortTail, "a padded code is a short tail's two words");
+    if (code.size() > kShortTail) return Find(market, code.view());
+    // The padded words as they are: hashed without a fold and compared first as they are, so
+    // a code the fold leaves alone (digits, capitals: nearly every code) is never folded.
+    const uint64_t word0 = LoadWord(code.Padded()), word1 = LoadWord(code.Padded() + 8);
+    const uint16_t head = static_cast<uint16_t>(Fold(market) | '|' << 8);
+    const uint32_t size = static_cast<uint32_t>(code.size() + 2);
+    const uint64_t hash = ShortKeyHash(head, size, word0, word1);
+    if (TDataIndex *record = LookupShort(hash, size, head, word0, word1)) return record;
+    const uint64_t folded0 = FoldWord(word0), folded1 = FoldWord(word1);
+    if (folded0 == word0 && folded1 == word1) return nullptr;
+    return LookupShort(hash, size, head, folded0, folded1);
 }
 
 void FoldedKeyIndex::Insert(std::string_view key, TDataIndex *record) {

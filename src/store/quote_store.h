@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "market/hq_data_list.h"
+#include "support/code_text.h"
 #include "store/data_index.h"
 #include "veloshell/function_numbers.h"
 
@@ -44,6 +45,8 @@ public:
     TDataIndex *Find(std::string_view key) const;
     // The record of the key "<market>|<code>", without building the key.
     TDataIndex *Find(char market, std::string_view code) const;
+    // The same for the push path: a short code's padded words are the probe's as they are.
+    TDataIndex *Find(char market, const CodeText &code) const;
     // The key must not be in the index yet.
     void Insert(std::string_view key, TDataIndex *record);
     void Clear();
@@ -53,6 +56,7 @@ private:
     struct Table;
     struct Probe;
     TDataIndex *Lookup(const Probe &probe) const;
+    TDataIndex *LookupShort(uint64_t hash, uint32_t size, uint16_t head, uint64_t word0, uint64_t word1) const;
     void Grow();
 
     std::atomic<Table *> table_{nullptr};
@@ -76,6 +80,7 @@ public:
     TDataIndex *Find(std::string_view key) const { return byKey_.Find(key); }
     // The same for the key CodeKey(market, code), without building it.
     TDataIndex *Find(char market, std::string_view code) const { return byKey_.Find(market, code); }
+    TDataIndex *Find(char market, const CodeText &code) const { return byKey_.Find(market, code); }
     // The record's position in key order, or -1.
     int32_t IndexOf(const std::string &key) const;
     // Files a prepared record under the key and returns it; when the key is already

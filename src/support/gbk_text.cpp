@@ -35,7 +35,7 @@ std::string FieldText(const char *field, size_t size) {
     return std::string(field, end ? static_cast<const char *>(end) - field : size);
 }
 
-void CopyCodeToField(char *field, size_t size, const std::string &text) {
+void CopyCodeToField(char *field, size_t size, std::string_view text) {
     if (size == 0) return;
     const size_t length = text.size() < size - 1 ? text.size() : size - 1;
     CopyPrefix(field, size, text.data(), length);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace vs {
 
@@ -18,11 +19,11 @@ std::string FieldText(const char *field, size_t size);
 
 // Copy into a char[size] field: at most size - 1 bytes, zero-terminated, the rest of the
 // field zero-filled; never writes beyond the field.
-void CopyCodeToField(char *field, size_t size, const std::string &text); // cut by bytes
+void CopyCodeToField(char *field, size_t size, std::string_view text); // cut by bytes
 void CopyNameToField(char *field, size_t size, const std::string &text); // cut at a GBK boundary
 
 template <size_t N>
-void CopyCodeToField(char (&field)[N], const std::string &text) {
+void CopyCodeToField(char (&field)[N], std::string_view text) {
     CopyCodeToField(field, N, text);
 }
 template <size_t N>

@@ -12,26 +12,24 @@ int32_t TodayInt() {
     return t.year * 10000 + t.month * 100 + t.day;
 }
 
-int32_t NowTimeInt() {
-    // Each thread keeps the key of the current second and the tick at which the next one
-    // begins (from the milliseconds of the read), so the local time is read once a second
-    // and the key is never late by more than the clocks' cut to milliseconds. The tick is
-    // read after the local time and the kept second ends the tick's lag later, so the end
-    // never comes before the next second has begun (that would read the old second once
-    // more). The cheap coarse tick answers while it is surely inside the second; near its
-    // end the fine tick decides. A tick outside the kept second (a clock set back, another
-    // environment) reads again.
-    struct Second {
-        const Env *from = nullptr;
-        uint64_t begin = 0, end = 0; // fine ticks: [begin, end)
-        uint32_t coarseLag = 0;
-        int32_t key = 0;
-    };
-    Second &kept = ThisThreadState<Second>();
-    Env &e = env();
+namespace {
+
+// Each thread keeps the key of the current second and the tick at which the next one
+// begins (from the milliseconds of the read), so the local time is read once a second and
+// the key is never late by more than the clocks' cut to milliseconds. The tick is read
+// after the local time and the kept second ends the tick's lag later, so the end never
+// comes before the next second has begun (that would read the old second once more).
+struct Second {
+    const Env *from = nullptr;
+    uint64_t begin = 0, end = 0; // fine ticks: [begin, end)
+    uint32_t coarseLag = 0;
+    int32_t key = 0;
+};
+
+// Near the kept second's end the fine tick decides; a tick outside it (a clock set back,
+// another environment) reads the local time again. Apart, so the common answer stays short.
+[[gnu::noinline]] int32_t NextSecond(Env &e, Second &kept) {
     if (&e == kept.from) {
-        const uint64_t coarse = e.CoarseTickMs();
-        if (coarse >= kept.begin && coarse + kept.coarseLag < kept.end) return kept.key;
         const uint64_t tick = e.TickMs();
         if (tick >= kept.begin && tick < kept.end) return kept.key;
     }
@@ -44,6 +42,19 @@ int32_t NowTimeInt() {
     kept.coarseLag = e.CoarseTickLagMs();
     kept.key = t.hour * 10000 + t.minute * 100 + t.second;
     return kept.key;
+}
+
+} // namespace
+
+int32_t NowTimeInt() {
+    // The cheap coarse tick answers while it is surely inside the kept second.
+    Second &kept = ThisThreadState<Second>();
+    Env &e = env();
+    if (&e == kept.from) {
+        const uint64_t coarse = e.CoarseTickMs();
+        if (coarse >= kept.begin && coarse + kept.coarseLag < kept.end) return kept.key;
+    }
+    return NextSecond(e, kept);
 }
 
 int32_t AddSeconds(int32_t time, int32_t seconds) {

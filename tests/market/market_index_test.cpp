@@ -264,10 +264,20 @@ TEST_F(MarketIndexTest, CodeConversionThroughTheCodeMap) {
     EXPECT_EQ(index_.ApiToHostCode("888888"), "000001");
     EXPECT_EQ(index_.ApiToHostCode("777777"), "777777");
     EXPECT_EQ(index_.ApiToHostCode("hkabc"), "abc");
+    // A push's code is converted in place, with the same answers.
+    const auto inPlace = [&](const char *api) {
+        CodeText code(api);
+        index_.ApiToHostCode(code);
+        return code.str();
+    };
+    for (const char *api : {"999999", "888888", "777777", "hkabc", "HKABC"})
+        EXPECT_EQ(inPlace(api), index_.ApiToHostCode(api)) << api;
+    EXPECT_EQ(inPlace("999999"), "000001");
 
     settings_.UseUHQ = true; // the map is never used in the new server mode
     EXPECT_EQ(index_.HostToApiCode("1,000001"), "000001");
     EXPECT_EQ(index_.ApiToHostCode("999999"), "999999");
+    EXPECT_EQ(inPlace("999999"), "999999");
 }
 
 // Pushes convert codes without a lock once the map is loaded. Mappings added later (no

@@ -54,6 +54,24 @@ TEST_F(NotifyTest, HostQuoteModeRefillsOneItemForEveryWindow) {
     EXPECT_EQ(ExtendedAt(static_cast<const THostQuote *>(record->NotifyList->Item(0))->BidPrice[0]), ExtendedOf(10.3));
 }
 
+// Every non-zero window is told, in array order, also beyond the handful a notice holds
+// in itself.
+TEST_F(NotifyTest, EveryWindowOfALongArrayIsTold) {
+    for (size_t slots : {1u, 8u, 9u, 20u}) {
+        SCOPED_TRACE(slots);
+        env_.ClearPosts();
+        const std::string code = std::to_string(600100 + slots);
+        std::vector<uint32_t> windows;
+        for (size_t i = 0; i < slots; i++) windows.push_back(i % 3 == 1 ? 0 : static_cast<uint32_t>(1000 + i));
+        TDataIndex *record = AddRecord('1', code, 0x101, 1, windows);
+        Push(0x101, code, 3);
+        std::vector<Post> expected;
+        for (uint32_t window : windows)
+            if (window != 0) expected.push_back({window, 2025, 263, ListOf(record)});
+        EXPECT_EQ(Posts(), expected);
+    }
+}
+
 // The item a host reads in place is updated field by field; after every kind of push (and
 // after changes made without a notification) it holds exactly the bytes a full rebuild of
 // the record gives.

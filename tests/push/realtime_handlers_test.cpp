@@ -95,7 +95,8 @@ TEST_F(RealTimeTest, QuoteCodeIsCutToSixBytes) {
         const char *stored;
     };
     for (Case c : {Case{"10000001", "100000"}, Case{"7", "7"}, Case{"123", "123"}, Case{"1234", "1234"},
-                   Case{"12345", "12345"}, Case{"123456", "123456"}, Case{"1234567", "123456"}}) {
+                   Case{"12345", "12345"}, Case{"123456", "123456"}, Case{"1234567", "123456"},
+                   Case{"12345678901234567", "123456"}}) {
         SCOPED_TRACE(c.code);
         TDataIndex *record = AddRecord('1', c.code, 0xD01, 1);
         std::memset(record->Quote->Code, 'x', sizeof record->Quote->Code); // the push writes every byte

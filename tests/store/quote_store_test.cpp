@@ -58,6 +58,12 @@ TEST(QuoteStoreTest, LookupByMarketAndCodeMatchesTheKey) {
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         EXPECT_EQ(store.Find('h', code), record) << code.size();
         EXPECT_EQ(store.Find('H', upper), record) << code.size();
+        EXPECT_EQ(store.Find('H', CodeText(upper)), record) << code.size(); // the push path's padded form
+        EXPECT_EQ(store.Find('h', CodeText(code)), record) << code.size();
+        EXPECT_EQ(store.Find('1', CodeText(code)), nullptr) << code.size();
+        if (!code.empty()) {
+            EXPECT_EQ(store.Find('h', CodeText(code + "x")), nullptr) << code.size();
+        }
         EXPECT_EQ(store.Find(CodeKey('H', upper)), record) << code.size();
         EXPECT_EQ(store.Find('1', code), nullptr) << code.size();
         if (code.empty()) continue;

@@ -1,0 +1,86 @@
+// CodeText: the code a push is about, held in a fixed buffer that is zero past the code's
+// end, so the push path measures it once, allocates nothing for a code of up to 16 bytes,
+// and the store's lookup and the header of a quote block read it a word at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vs {
+
+class CodeText {
+public:
+    // The lookup reads this many bytes: a code key's tail that the store keeps as two words.
+    static constexpr size_t kPadded = 16;
+
+    CodeText() = default;
+    explicit CodeText(std::string_view text) { Assign(text); }
+    CodeText(const CodeText &other) { Assign(other.view()); }
+    CodeText &operator=(const CodeText &other) {
+        Assign(other.view());
+        return *this;
+    }
+    CodeText(CodeText &&) noexcept = default;
+    CodeText &operator=(CodeText &&) noexcept = default;
+
+    // A NUL-terminated text; null is the empty code.
+    void AssignTerminated(const char *text) { Assign(text ? std::string_view(text) : std::string_view()); }
+    // The text may be this code's own (it is read whole before anything is written).
+    void Assign(std::string_view text) {
+        const size_t n = text.size();
+        const char *from = text.data();
+        // Fixed-size copies, overlapping where the code is shorter than their sum: the
+        // length is known, so nothing is measured or copied byte by byte.
+        alignas(8) char padded[kPadded] = {};
+        if (n >= 8) {
+            std::memcpy(padded, from, 8);
+            const size_t head = n < kPadded ? n : kPadded;
+            std::memcpy(padded + head - 8, from + head - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(padded, from, 4);
+            std::memcpy(padded + n - 4, from + n - 4, 4);
+        } else {
+            for (size_t i = 0; i < n; i++) padded[i] = from[i];
+        }
+        if (n > kPadded) {
+            std::unique_ptr<char[]> whole(new char[n]);
+            std::memcpy(whole.get(), from, n);
+            long_ = std::move(whole);
+        } else {
+            long_.reset();
+        }
+        std::memcpy(padded_, padded, kPadded);
+        size_ = n;
+    }
+
+    const char *data() const { return size_ > kPadded ? long_.get() : padded_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::string_view view() const { return std::string_view(data(), size_); }
+    operator std::string_view() const { return view(); }
+    std::string str() const { return std::string(data(), size_); }
+    // The first kPadded bytes of the code, zero past its end when it is not longer.
+    const char *Padded() const { return padded_; }
+
+private:
+    alignas(8) char padded_[kPadded] = {};
+    size_t size_ = 0;
+    std::unique_ptr<char[]> long_; // a code longer than kPadded, whole
+};
+
+// Log lines join a code as they join a std::string.
+inline std::string operator+(const char *text, const CodeText &code) {
+    std::string joined(text);
+    joined.append(code.data(), code.size());
+    return joined;
+}
+inline std::string operator+(std::string text, const CodeText &code) {
+    text.append(code.data(), code.size());
+    return text;
+}
+
+} // namespace vs

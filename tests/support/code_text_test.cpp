@@ -1,0 +1,56 @@
+#include "support/code_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vs {
+namespace {
+
+// The padded buffer is what the store's lookup and a quote block's header read: it holds
+// the code's first 16 bytes and zeros after its end, also after a longer code was held.
+TEST(CodeTextTest, HoldsEveryLengthPaddedWithZeros) {
+    CodeText code;
+    for (size_t length : {20u, 0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 17u, 40u, 5u}) {
+        SCOPED_TRACE(length);
+        std::string text;
+        for (size_t i = 0; i < length; i++) text += static_cast<char>('A' + i % 26);
+        code.AssignTerminated(text.c_str());
+        EXPECT_EQ(code.size(), length);
+        EXPECT_EQ(code.str(), text);
+        EXPECT_EQ(std::string(code.data(), code.size()), text);
+        for (size_t i = 0; i < CodeText::kPadded; i++)
+            EXPECT_EQ(code.Padded()[i], i < length ? text[i] : '\0') << i;
+    }
+    code.AssignTerminated(nullptr);
+    EXPECT_TRUE(code.empty());
+    EXPECT_EQ(code.Padded()[0], '\0');
+    code.AssignTerminated(std::string("60\0" "0000", 7).c_str());
+    EXPECT_EQ(code.str(), "60") << "a text ends at its first NUL";
+    for (const std::string text : {"600000", "1234567890123456789"}) {
+        code.Assign(text);
+        code.Assign(code.view().substr(1)); // its own text but the first byte
+        EXPECT_EQ(code.str(), text.substr(1));
+    }
+}
+
+TEST(CodeTextTest, CopiesAreWhole) {
+    for (const std::string &text : {std::string("600000"), std::string(30, '7')}) {
+        const CodeText code(text);
+        CodeText copy(code), assigned("1");
+        assigned = copy;
+        EXPECT_EQ(copy.str(), text);
+        EXPECT_EQ(assigned.str(), text);
+        EXPECT_NE(copy.data(), code.data()) << "a copy holds its own bytes";
+    }
+}
+
+TEST(CodeTextTest, JoinsLogTextsLikeAString) {
+    const CodeText code("600000");
+    EXPECT_EQ("code:" + code + "!", "code:600000!");
+    EXPECT_EQ(std::string("1") + "|" + code, "1|600000");
+    EXPECT_EQ("x" + CodeText(std::string(20, '9')), "x" + std::string(20, '9'));
+}
+
+} // namespace
+} // namespace vs
