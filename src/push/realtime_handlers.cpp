@@ -78,21 +78,29 @@ struct PushedQuote {
 // prices: its futures value, minute index and second part are not read.
 bool EndsAfterPrices(bool szConnect, bool useUhq, bool haveQuota) { return szConnect && !useUhq && !haveQuota; }
 
+// Only a Shenzhen Stock Connect push asks for the setting: it decides the quota's steps.
+bool UsesUhq(const PushContext &ctx, bool szConnect) {
+    return szConnect && ctx.settings && ctx.settings->UseUHQ.load(std::memory_order_relaxed);
+}
+
 // The reads of a simple-quote push have two sources that give the same values: the quote
 // API's objects, or the push the recorder captured ([Record] File on: the capture has read
 // the message once, and the quote API sees the capture's sequence only). DealSIMPLEQUOTE
 // and UpdateMinuteLine are written once over both.
 
-// From the objects: the code information and the simple quote, held for the push.
+// From the objects: the code information and the simple quote, held for the push and
+// asked for in this order, then the host code when both are there (as PushSubject does; its
+// steps are written here so that each handler's copy is inlined, as PushSubject's are).
 class ObjectQuoteSource {
 public:
-    ObjectQuoteSource(const PushContext &ctx, IPushMessage *message)
-        : message_(message), push_(ctx, message, [message] { return message->SimpleQuote(nullptr, kAllData); }) {}
-    explicit operator bool() const { return static_cast<bool>(push_); }
-    const CodeText &HostCode() const { return push_.hostCode; }
-    const char *Name() const { return push_.info->Name(); }
-    char Status() const { return push_.info->Status(); }
-    int32_t MinuteIndex() const { return push_.data->MinuteIndex(); }
+    [[gnu::always_inline]] ObjectQuoteSource(const PushContext &ctx, IPushMessage *message)
+        : message_(message), info_(message->CodeInfo(nullptr)), data_(message->SimpleQuote(nullptr, kAllData)),
+          hostCode_(info_ && data_ ? HostCodeOf(ctx, info_.get()) : CodeText()) {}
+    explicit operator bool() const { return info_ && data_; }
+    const CodeText &HostCode() const { return hostCode_; }
+    const char *Name() const { return info_->Name(); }
+    char Status() const { return info_->Status(); }
+    int32_t MinuteIndex() const { return data_->MinuteIndex(); }
     static int32_t Now() { return NowTimeInt(); }
 
     // In the order the update uses them, each operation once: the last price (the previous
@@ -100,11 +108,11 @@ public:
     // previous close, volume, amount and the three further values, the option block, the
     // limit prices, the Stock Connect quota, the futures value, and the time stamp of the
     // level-5 line (asked at every level, so the quote API sees one sequence).
-    void ReadQuote(bool futures, bool szConnect, bool useUhq, PushedQuote &q, QuotaValues &quota,
-                   bool &haveQuota) const {
+    void ReadQuote(const PushContext &ctx, char market, PushedQuote &q, QuotaValues &quota, bool &haveQuota,
+                   bool &useUhq) const {
         // The object as a plain pointer: the calls below cannot change it, so it stays in a
         // register instead of being read back from the held reference before every call.
-        ISimpleQuote *const data = push_.data.get();
+        ISimpleQuote *const data = data_.get();
         q.last = data->Last();
         const bool lastMissing = q.last < kMissingPrice;
         if (lastMissing) q.prevClose = data->PrevClose();
@@ -122,6 +130,8 @@ public:
         CopyOptionText(q.optionText, data->OptionText());
         q.upper = data->UpperLimit();
         q.lower = data->LowerLimit();
+        const bool szConnect = market == VS_MARKET_SZ_HK_CONNECT;
+        useUhq = UsesUhq(ctx, szConnect);
         if (szConnect && !useUhq) {
             ApiRef<ISgtQuota> quotaObject(message_->SgtQuota(nullptr));
             if (quotaObject) {
@@ -132,7 +142,7 @@ public:
             }
         }
         if (!EndsAfterPrices(szConnect, useUhq, haveQuota)) {
-            if (futures) q.futuresValue = data->FuturesValue();
+            if (IsFuturesMarket(market)) q.futuresValue = data->FuturesValue();
             q.minuteIndex = data->MinuteIndex();
             q.secondPart = data->SecondPart();
         }
@@ -141,15 +151,17 @@ public:
     // The minute line's point: the last price (the previous close only when it is missing),
     // amount, volume.
     void ReadPoint(MinutePoint &point) const {
-        point.Price = push_.data->Last();
-        if (point.Price < kMissingPrice) point.Price = push_.data->PrevClose();
-        point.Amount = push_.data->Amount();
-        point.Volume = static_cast<double>(push_.data->Volume());
+        point.Price = data_->Last();
+        if (point.Price < kMissingPrice) point.Price = data_->PrevClose();
+        point.Amount = data_->Amount();
+        point.Volume = static_cast<double>(data_->Volume());
     }
 
 private:
     IPushMessage *message_;
-    PushSubject<ISimpleQuote> push_;
+    ApiRef<ICodeInfo> info_;
+    ApiRef<ISimpleQuote> data_;
+    CodeText hostCode_;
 };
 
 // From the capture: the same fields, copied. An API code or name longer than its record
@@ -166,8 +178,8 @@ public:
     int32_t MinuteIndex() const { return push_.quote.minuteIndex; }
     int32_t Now() const { return now_; }
 
-    void ReadQuote(bool futures, bool szConnect, bool useUhq, PushedQuote &q, QuotaValues &quota,
-                   bool &haveQuota) const {
+    void ReadQuote(const PushContext &ctx, char market, PushedQuote &q, QuotaValues &quota, bool &haveQuota,
+                   bool &useUhq) const {
         const RecordedQuote &r = push_.quote;
         q.last = r.last;
         q.prevClose = r.prevClose;
@@ -184,6 +196,8 @@ public:
         CopyOptionText(q.optionText, r.optionText);
         q.upper = r.upper;
         q.lower = r.lower;
+        const bool szConnect = market == VS_MARKET_SZ_HK_CONNECT;
+        useUhq = UsesUhq(ctx, szConnect);
         if (szConnect && !useUhq && (push_.parts & kPartSgtQuota)) {
             haveQuota = true;
             quota.initial = static_cast<double>(push_.quotaInitial);
@@ -191,7 +205,7 @@ public:
             quota.status = push_.quotaStatus;
         }
         if (!EndsAfterPrices(szConnect, useUhq, haveQuota)) {
-            if (futures) q.futuresValue = r.futuresValue;
+            if (IsFuturesMarket(market)) q.futuresValue = r.futuresValue;
             q.minuteIndex = r.minuteIndex;
             q.secondPart = r.secondPart;
         }
@@ -230,14 +244,12 @@ template <class Source>
     // (only while the record has none), the header's status, then the quote's values.
     const char *name = HasName(*record) ? nullptr : push.Name();
     const char status = push.Status();
-    const bool futures = IsFuturesMarket(market);
-    // Only a Shenzhen Stock Connect push asks for the setting: it decides the quota's steps.
-    const bool szConnect = market == VS_MARKET_SZ_HK_CONNECT;
-    const bool useUhq = szConnect && ctx.settings && ctx.settings->UseUHQ.load(std::memory_order_relaxed);
     PushedQuote q;
-    bool haveQuota = false;
+    bool haveQuota = false, useUhq;
     QuotaValues quota;
-    push.ReadQuote(futures, szConnect, useUhq, q, quota, haveQuota);
+    push.ReadQuote(ctx, market, q, quota, haveQuota, useUhq);
+    const bool futures = IsFuturesMarket(market);
+    const bool szConnect = market == VS_MARKET_SZ_HK_CONNECT;
 
     DeferredLog log(kLogData);
     PendingNotice notice;
