@@ -140,7 +140,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     PendingNotice notice;
     bool notify = true;
     {
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         if (name && record->Name[0] == 0) SetNameLocked(*record, name);
         TQuoteRecord *block = record->Quote.get();
         record->Pushed.prices++;
@@ -226,7 +226,7 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     const BookLevels levels = ReadRealBidOffer(logFile, push.data.get());
     PendingNotice notice;
     {
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         record->Pushed.levels++;
         WritePushHeader(record->Quote.get(), market, now, hostCode, status);
         ApplyRealBidOffer(record->Quote.get(), levels);
@@ -270,7 +270,7 @@ void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
     current.Amount = push.data->Amount();
     current.Volume = static_cast<double>(push.data->Volume());
 
-    std::lock_guard<std::mutex> lock(record->Lock);
+    std::lock_guard<RecordLock> lock(record->Lock);
     if (minutes->Count() == 0 && minute > 1) return;
     WritePushHeader(record->Quote.get(), market, now, hostCode, status);
     if (minutes->Count() == 0) {
@@ -302,7 +302,7 @@ void DealMinute(PushContext &ctx, char market, IPushMessage *message) {
         const char status = info->Status();
         int32_t have = 0;
         {
-            std::lock_guard<std::mutex> lock(record->Lock);
+            std::lock_guard<RecordLock> lock(record->Lock);
             WritePushHeader(record->Quote.get(), market, now, hostCode, status);
             if (!record->MinuteList) return;
             have = record->MinuteList->Count();
@@ -321,7 +321,7 @@ void DealMinute(PushContext &ctx, char market, IPushMessage *message) {
             data.get(), have, total, marketText,
             [message] { return message->SimpleQuote(nullptr, kAllData); }, points);
 
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         TDataList &minutes = *record->MinuteList;
         // Minutes that another push appended meanwhile are not appended twice.
         for (size_t k = 0; k < points.size(); k++)
