@@ -231,7 +231,7 @@ void Provider::Tick(uint32_t timerId) {
                             [&](const std::string &key) {
                                 TDataIndex *record = store_.FRealList.Find(key);
                                 if (!record) return;
-                                std::lock_guard<std::mutex> recordLock(record->Lock);
+                                std::lock_guard<RecordLock> recordLock(record->Lock);
                                 record->PriceInfo->UpLimitPrice = 0;
                                 record->PriceInfo->DownLimitPrice = 0;
                             });

@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kFirstSlots = 8;
 } // namespace
 
-TDataList::TDataList(std::mutex *guard, int32_t firstReserve)
+TDataList::TDataList(RecordLock *guard, int32_t firstReserve)
     : list_{&kOps, nullptr, 0, 0}, guard_(guard), firstReserve_(firstReserve > 0 ? firstReserve : kFirstSlots) {}
 
 TDataList::~TDataList() {
@@ -80,7 +80,7 @@ void TDataList::Clear() {
 int32_t VS_STDCALL TDataList::AddOp(VsList *list, void *item) {
     try {
         TDataList *self = FromVsList(list);
-        std::lock_guard<std::mutex> lock(*self->guard_);
+        std::lock_guard<RecordLock> lock(*self->guard_);
         return self->Append(item);
     } catch (...) {
         return -1;
@@ -90,7 +90,7 @@ int32_t VS_STDCALL TDataList::AddOp(VsList *list, void *item) {
 void VS_STDCALL TDataList::DeleteOp(VsList *list, int32_t index) {
     try {
         TDataList *self = FromVsList(list);
-        std::lock_guard<std::mutex> lock(*self->guard_);
+        std::lock_guard<RecordLock> lock(*self->guard_);
         self->Delete(index);
     } catch (...) {
     }

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <vector>
 
+#include "support/record_lock.h"
 #include "veloshell/vs_list.h"
 
 namespace vs {
@@ -28,7 +29,7 @@ class TDataList {
 public:
     // guard: the lock of the owner; it must outlive the list. firstReserve: the slots the
     // item array gets with the first item (0: a small array).
-    explicit TDataList(std::mutex *guard, int32_t firstReserve = 0);
+    explicit TDataList(RecordLock *guard, int32_t firstReserve = 0);
     ~TDataList();
     TDataList(const TDataList &) = delete;
     TDataList &operator=(const TDataList &) = delete;
@@ -38,7 +39,7 @@ public:
     // The list behind a VsList that AsVsList gave out.
     static TDataList *FromVsList(VsList *list);
 
-    std::mutex *Guard() const { return guard_; }
+    RecordLock *Guard() const { return guard_; }
     // Read without the guard too: every change of the count is an atomic store.
     int32_t Count() const { return __atomic_load_n(&list_.count, __ATOMIC_ACQUIRE); }
     int32_t Capacity() const { return list_.capacity; }
@@ -66,7 +67,7 @@ private:
     static const VsListOps kOps;
 
     VsList list_; // first member: a VsList * given to the host is the list's address
-    std::mutex *guard_;
+    RecordLock *guard_;
     int32_t firstReserve_;
     void *last_ = nullptr; // list_.items[list_.count - 1]
     // Item arrays replaced by a larger one: a reader may still hold one; freed with the list.

@@ -57,7 +57,7 @@ void DealNEEQSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     DeferredLog log(kLogData);
     PendingNotice notice;
     {
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         TNeeqQuoteRecord *block = record->Neeq.get();
         record->Pushed.prices++;
         block->Market = market;
@@ -90,7 +90,7 @@ void DealNEEQZSLevel(PushContext &ctx, char market, IPushMessage *message) {
     DeferredLog log(kLogData);
     PendingNotice notice;
     {
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         record->Pushed.levels++;
         ApplyNEEQZSLevel(record->Neeq.get(), read);
         ThrowIfFailed(read.error);
@@ -113,7 +113,7 @@ void DealNEEQZSOrder(PushContext &ctx, char market, IPushMessage *message) {
     DeferredLog log(kLogData);
     PendingNotice notice;
     {
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         record->Pushed.levels++;
         ApplyNEEQZSOrder(record->Neeq.get(), read);
         ThrowIfFailed(read.error);
@@ -143,7 +143,7 @@ void DealNEEQZSOrderLevel(PushContext &ctx, char market, IPushMessage *message) 
     DeferredLog log(kLogData);
     PendingNotice notice;
     {
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         record->Pushed.levels++;
         ApplyNEEQZSOrder(record->Neeq.get(), readOrders);
         ThrowIfFailed(readOrders.error);

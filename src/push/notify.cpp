@@ -145,7 +145,7 @@ void PendingNotice::PrepareNeeqLocked(TDataIndex &record, bool firstSubscription
 void NotifyRealTimeWindows(TDataIndex &record, RefusedPosts *refused) {
     PendingNotice notice;
     {
-        std::lock_guard<std::mutex> lock(record.Lock);
+        std::lock_guard<RecordLock> lock(record.Lock);
         notice.PrepareRealTimeLocked(record);
     }
     notice.Post(refused);
@@ -154,7 +154,7 @@ void NotifyRealTimeWindows(TDataIndex &record, RefusedPosts *refused) {
 void NotifyHostQuoteWindows(TDataIndex &record, RefusedPosts *refused) {
     PendingNotice notice;
     {
-        std::lock_guard<std::mutex> lock(record.Lock);
+        std::lock_guard<RecordLock> lock(record.Lock);
         notice.PrepareRealTimeLocked(record, true);
     }
     notice.Post(refused);
@@ -163,7 +163,7 @@ void NotifyHostQuoteWindows(TDataIndex &record, RefusedPosts *refused) {
 void NotifyNeeqWindows(TDataIndex &record, bool firstSubscription, RefusedPosts *refused) {
     PendingNotice notice;
     {
-        std::lock_guard<std::mutex> lock(record.Lock);
+        std::lock_guard<RecordLock> lock(record.Lock);
         notice.PrepareNeeqLocked(record, firstSubscription);
     }
     notice.Post(refused);

@@ -24,13 +24,13 @@ KeptRecords &Kept() {
 
 // What a notification of the record may carry as its lParam.
 void CollectData(TDataIndex &record, std::unordered_set<intptr_t> &data) {
-    std::lock_guard<std::mutex> lock(record.Lock);
+    std::lock_guard<RecordLock> lock(record.Lock);
     if (record.NotifyList) data.insert(reinterpret_cast<intptr_t>(record.NotifyList->AsVsList()));
     if (record.Neeq) data.insert(reinterpret_cast<intptr_t>(record.Neeq.get()));
 }
 
 bool HasWindowOutOfReach(TDataIndex &record, Env &e) {
-    std::lock_guard<std::mutex> lock(record.Lock);
+    std::lock_guard<RecordLock> lock(record.Lock);
     for (uint32_t window : record.RealTimeWindows)
         if (window != 0 && e.QueueOutOfReach(window)) return true;
     return false;

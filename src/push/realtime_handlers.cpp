@@ -255,7 +255,7 @@ template <class Source>
     PendingNotice notice;
     bool notify = true;
     {
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         if (name && record->Name[0] == 0) SetNameLocked(*record, name);
         TQuoteRecord *block = record->Quote.get();
         record->Pushed.prices++;
@@ -358,7 +358,7 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     const BookLevels levels = ReadRealBidOffer(logFile, push.data.get());
     PendingNotice notice;
     {
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         record->Pushed.levels++;
         WritePushHeader(record->Quote.get(), market, now, hostCode, status);
         ApplyRealBidOffer(record->Quote.get(), levels);
@@ -401,7 +401,7 @@ template <class Source>
     MinutePoint current;
     push.ReadPoint(current);
 
-    std::lock_guard<std::mutex> lock(record->Lock);
+    std::lock_guard<RecordLock> lock(record->Lock);
     if (minutes->Count() == 0 && minute > 1) return;
     WritePushHeader(record->Quote.get(), market, now, hostCode, status);
     if (minutes->Count() == 0) {
@@ -445,7 +445,7 @@ void DealMinute(PushContext &ctx, char market, IPushMessage *message) {
         const char status = info->Status();
         int32_t have = 0;
         {
-            std::lock_guard<std::mutex> lock(record->Lock);
+            std::lock_guard<RecordLock> lock(record->Lock);
             WritePushHeader(record->Quote.get(), market, now, hostCode, status);
             if (!record->MinuteList) return;
             have = record->MinuteList->Count();
@@ -464,7 +464,7 @@ void DealMinute(PushContext &ctx, char market, IPushMessage *message) {
             data.get(), have, total, marketText,
             [message] { return message->SimpleQuote(nullptr, kAllData); }, points);
 
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         TDataList &minutes = *record->MinuteList;
         // Minutes that another push appended meanwhile are not appended twice.
         for (size_t k = 0; k < points.size(); k++)

@@ -93,7 +93,7 @@ void DealHKTVCM(PushContext &ctx, char market, IPushMessage *message) {
         [&] {
             std::unique_lock<std::mutex> expiryLock;
             if (ctx.vcm) expiryLock = std::unique_lock<std::mutex>(ctx.vcm->Lock());
-            std::lock_guard<std::mutex> lock(record->Lock);
+            std::lock_guard<RecordLock> lock(record->Lock);
             TPriceInfoExtra &prices = *record->PriceInfo;
             prices.UpLimitPrice = upper;
             prices.DownLimitPrice = lower;
@@ -125,7 +125,7 @@ void DealHKTCAS(PushContext &ctx, char market, IPushMessage *message) {
     UpdateThenLog(
         ctx,
         [&] {
-            std::lock_guard<std::mutex> lock(record->Lock);
+            std::lock_guard<RecordLock> lock(record->Lock);
             record->PriceInfo->UpLimitPrice = upper;
             record->PriceInfo->DownLimitPrice = lower;
         },
@@ -148,7 +148,7 @@ void DealSGTQUOTA(PushContext &ctx, char market, IPushMessage *message) {
     UpdateThenLog(
         ctx,
         [&] {
-            std::lock_guard<std::mutex> lock(record->Lock);
+            std::lock_guard<RecordLock> lock(record->Lock);
             TPriceInfoExtra &prices = *record->PriceInfo;
             prices.SgtTag = "SGTED";
             LotStatuses statuses;

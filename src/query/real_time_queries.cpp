@@ -221,7 +221,7 @@ int32_t QueryService::CachedPriceInto(char market, const std::string &code, void
     TQuoteRecord *block = RecordOrWorkingBlock(record, kind == 1, VS_QUOTE_RECORD_SHORT_SIZE, working);
     int32_t result = -1;
     if (TDataIndex *found = store_.FRealList.Find(CodeKey(market, code))) {
-        std::lock_guard<std::mutex> lock(found->Lock);
+        std::lock_guard<RecordLock> lock(found->Lock);
         std::memcpy(block, found->Quote.get(), sizeof(TQuoteRecord)); // the lock slot included
         result = 0;
     }
@@ -259,7 +259,7 @@ int32_t QueryService::CachedHostPriceInto(char market, const std::string &code, 
         return -1;
     }
     try {
-        std::lock_guard<std::mutex> lock(found->Lock);
+        std::lock_guard<RecordLock> lock(found->Lock);
         FillHostQuote(*found, target);
         // The code and market come from the request; the two values beyond the short form
         // from the quote block.
@@ -299,7 +299,7 @@ int32_t QueryService::GetNeeqQuote(char market, const char *code, void *record) 
         if (market != VS_MARKET_NEEQ) return -1;
         TDataIndex *found = store_.FNeeqList.Find(CodeKey(market, TextOf(code)));
         if (!found) return -1;
-        std::lock_guard<std::mutex> lock(found->Lock);
+        std::lock_guard<RecordLock> lock(found->Lock);
         std::memcpy(record, found->Neeq.get(), VS_NEEQ_RECORD_SIZE); // the lock slot included
         return 0;
     } catch (...) {

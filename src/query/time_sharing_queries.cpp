@@ -78,7 +78,7 @@ bool QueryService::MinutesOfCode(const std::string &marketItem, const std::strin
         record = fresh.get();
     }
     {
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         if (!record->MinuteList) record->MinuteList = std::make_unique<TDataList>(&record->Lock, kMinuteLineDaySlots);
     }
 
@@ -91,14 +91,14 @@ bool QueryService::MinutesOfCode(const std::string &marketItem, const std::strin
     if (hostList == line.AsVsList()) {
         // The line is the host's list (GetMinuteList loading it): each minute lands in it
         // once, through the range or through the copy of a minute beyond the line.
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         for (int32_t i = 0; i < count; i++) {
             if (inRange(history.points[i])) AppendMinutePoint(line, history.points[i]);
             if (i >= line.Count()) AppendMinutePoint(line, history.points[i]);
         }
     } else {
         {
-            std::lock_guard<std::mutex> lock(record->Lock);
+            std::lock_guard<RecordLock> lock(record->Lock);
             for (int32_t i = line.Count(); i < count; i++) AppendMinutePoint(line, history.points[i]);
         }
         for (const MinutePoint &point : history.points)
@@ -120,7 +120,7 @@ VsList *QueryService::GetMinuteList(char market, const char *code) {
     if (!record) return nullptr;
     VsList *line = nullptr;
     {
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         if (!record->MinuteList) record->MinuteList = std::make_unique<TDataList>(&record->Lock, kMinuteLineDaySlots);
         TDataList &minutes = *record->MinuteList;
         line = minutes.AsVsList();

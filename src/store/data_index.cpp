@@ -4,7 +4,7 @@
 
 namespace vs {
 
-uint32_t LockSlot(const std::mutex *lock) {
+uint32_t LockSlot(const RecordLock *lock) {
     return LockSlotOfAddress(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(lock)));
 }
 
@@ -42,7 +42,7 @@ std::unique_ptr<TDataIndex> NewDataIndex(StoreKind store, char market, const std
 
 void AddWindowHandle(TDataIndex *record, int kind, uint32_t handle) {
     if (!record || handle == 0 || (kind != 1 && kind != 2)) return;
-    std::lock_guard<std::mutex> lock(record->Lock);
+    std::lock_guard<RecordLock> lock(record->Lock);
     AddWindowHandle(kind == 1 ? record->RealTimeWindows : record->MinuteWindows, handle);
 }
 

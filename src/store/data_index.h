@@ -100,7 +100,7 @@ private:
 // counts, the mode, the quote block's address, the notification list, the windows, the
 // option and price parts, the name), then what subscriptions and queries use.
 struct TDataIndex {
-    std::mutex Lock; // first: the lists that point to it are destroyed before it
+    RecordLock Lock; // first: the lists that point to it are destroyed before it
     PushCounts Pushed; // guarded by Lock
     StoreKind Store = StoreKind::RealTime;
     char Market = 0;
@@ -136,7 +136,7 @@ struct TDataIndex {
 
 // The 32-bit lock slot of a host-visible block: the low 32 bits of the lock's address,
 // or its upper 32 bits when the low ones are all zero, so that a lock's slot is never 0.
-uint32_t LockSlot(const std::mutex *lock);
+uint32_t LockSlot(const RecordLock *lock);
 uint32_t LockSlotOfAddress(uint64_t address);
 
 // A record prepared for a store: market code and code set (the code cut to the field,

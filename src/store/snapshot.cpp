@@ -42,12 +42,12 @@ void CountLevels(const SnapshotSince *since) {
 
 // Runs write under guard when there is one.
 template <class Write>
-void Guarded(std::mutex *guard, Write write) {
+void Guarded(RecordLock *guard, Write write) {
     if (!guard) {
         write();
         return;
     }
-    std::lock_guard<std::mutex> lock(*guard);
+    std::lock_guard<RecordLock> lock(*guard);
     write();
 }
 
@@ -73,7 +73,7 @@ void WriteQuoteBlock(TQuoteRecord *block, const SimpleQuoteValues &q, bool withF
 // The store fetch of SnapshotQuote (push registration, option block) and RefreshQuote.
 void FetchQuoteBlock(const SnapshotContext &ctx, TQuoteRecord *block, const std::string &apiCode,
                      SZOptionExtra *option, int32_t apiMarketType, PushCallback callback, bool withFuturesValue,
-                     std::mutex *guard, const SnapshotSince *since = nullptr) {
+                     RecordLock *guard, const SnapshotSince *since = nullptr) {
     if (!block) return;
     ApiRef<IStockInfo> info = StockInfoOf(ctx, apiCode, apiMarketType);
     if (!info) return;
@@ -168,19 +168,19 @@ SimpleQuoteValues ReadHostQuotePrices(ISimpleQuote *quote) {
 }
 
 void SnapshotQuote(const SnapshotContext &ctx, TQuoteRecord *block, const std::string &apiCode, SZOptionExtra *option,
-                   int32_t apiMarketType, std::mutex *guard, const SnapshotSince *since) {
+                   int32_t apiMarketType, RecordLock *guard, const SnapshotSince *since) {
     RunFetch(ctx, [&] {
         FetchQuoteBlock(ctx, block, apiCode, option, apiMarketType, ctx.pushCallback, false, guard, since);
     });
 }
 
 void RefreshQuote(const SnapshotContext &ctx, TQuoteRecord *block, const std::string &apiCode, int32_t apiMarketType,
-                  std::mutex *guard) {
+                  RecordLock *guard) {
     RunFetch(ctx, [&] { FetchQuoteBlock(ctx, block, apiCode, nullptr, apiMarketType, nullptr, true, guard); });
 }
 
 void SnapshotNeeqQuote(const SnapshotContext &ctx, TNeeqQuoteRecord *block, const std::string &apiCode,
-                       int32_t apiMarketType, std::mutex *guard, const SnapshotSince *since) {
+                       int32_t apiMarketType, RecordLock *guard, const SnapshotSince *since) {
     RunFetch(ctx, [&] {
         if (!block) return;
         ApiRef<IStockInfo> info = StockInfoOf(ctx, apiCode, apiMarketType);

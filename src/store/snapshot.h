@@ -104,15 +104,15 @@ struct SnapshotSince {
     PushCounts before;
 };
 void SnapshotQuote(const SnapshotContext &ctx, TQuoteRecord *block, const std::string &apiCode,
-                   SZOptionExtra *option, int32_t apiMarketType, std::mutex *guard = nullptr,
+                   SZOptionExtra *option, int32_t apiMarketType, RecordLock *guard = nullptr,
                    const SnapshotSince *since = nullptr);
 // The NEEQ market-making fetch: prices, volume and amount (no time, no status), investor
 // levels and market-maker orders, registering the push callback for each.
 void SnapshotNeeqQuote(const SnapshotContext &ctx, TNeeqQuoteRecord *block, const std::string &apiCode,
-                       int32_t apiMarketType, std::mutex *guard = nullptr, const SnapshotSince *since = nullptr);
+                       int32_t apiMarketType, RecordLock *guard = nullptr, const SnapshotSince *since = nullptr);
 // As SnapshotQuote without push registration and without option block; a futures block
 // also gets the futures value (448).
 void RefreshQuote(const SnapshotContext &ctx, TQuoteRecord *block, const std::string &apiCode,
-                  int32_t apiMarketType, std::mutex *guard = nullptr);
+                  int32_t apiMarketType, RecordLock *guard = nullptr);
 
 } // namespace vs

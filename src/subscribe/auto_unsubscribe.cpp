@@ -22,7 +22,7 @@ constexpr int32_t kRegistrationFunction = VS_FUNC_REAL_TIME_L1;
 // True when a window other than `window` is registered on the record, for quotes or for
 // the time-sharing line.
 bool HasOtherWindow(TDataIndex &record, uint32_t window) {
-    std::lock_guard<std::mutex> lock(record.Lock);
+    std::lock_guard<RecordLock> lock(record.Lock);
     for (const WindowArray *windows : {&record.RealTimeWindows, &record.MinuteWindows})
         for (uint32_t slot : *windows)
             if (slot != 0 && slot != window) return true;
@@ -30,7 +30,7 @@ bool HasOtherWindow(TDataIndex &record, uint32_t window) {
 }
 
 uint8_t OutputModeOf(TDataIndex &record) {
-    std::lock_guard<std::mutex> lock(record.Lock);
+    std::lock_guard<RecordLock> lock(record.Lock);
     return record.OutputMode;
 }
 

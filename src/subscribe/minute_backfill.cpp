@@ -113,7 +113,7 @@ std::vector<BackfillJob> MinuteBackfill::CollectJobs(int32_t apiMarketType, bool
         if (!record || (!allMarkets && record->ApiMarketType != apiMarketType)) return;
         BackfillJob job;
         {
-            std::lock_guard<std::mutex> lock(record->Lock);
+            std::lock_guard<RecordLock> lock(record->Lock);
             if (!record->MinuteList || record->MinuteList->Count() == 0) return;
             job.from = record->MinuteList->Count() - 1;
         }
@@ -173,7 +173,7 @@ int32_t MinuteBackfill::Fill(const BackfillJob &job, const std::string &dayLog) 
             RequestMinuteHistory(api_, job.apiMarketType, UpperAscii(job.apiCode), marketText, job.from);
         int32_t written = 0;
         {
-            std::lock_guard<std::mutex> lock(job.record->Lock);
+            std::lock_guard<RecordLock> lock(job.record->Lock);
             if (job.record->MinuteList) written = WriteBackfilledMinutes(*job.record->MinuteList, job.from, history.points);
         }
         if (history.failed)

@@ -8,7 +8,7 @@ uint8_t NewRecordOutputMode(uint8_t iOutMode) { return iOutMode == 0 ? 0 : 1; }
 
 void ApplySubscriberOutputMode(TDataIndex &record, uint8_t iOutMode) {
     if (iOutMode != 0) return;
-    std::lock_guard<std::mutex> lock(record.Lock);
+    std::lock_guard<RecordLock> lock(record.Lock);
     record.OutputMode = 0;
 }
 

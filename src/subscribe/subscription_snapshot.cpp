@@ -15,7 +15,7 @@ void FetchSubscriptionSnapshot(const SnapshotContext &ctx, TDataIndex &record, c
     since.now = &record.Pushed;
     if (record.Store == StoreKind::Neeq) {
         {
-            std::lock_guard<std::mutex> lock(record.Lock);
+            std::lock_guard<RecordLock> lock(record.Lock);
             record.Neeq->Market = market;
             CopyCodeToField(record.Neeq->Code, code);
             since.before = record.Pushed;
@@ -23,7 +23,7 @@ void FetchSubscriptionSnapshot(const SnapshotContext &ctx, TDataIndex &record, c
         SnapshotNeeqQuote(ctx, record.Neeq.get(), apiCode, apiMarketType, &record.Lock, &since);
     } else {
         {
-            std::lock_guard<std::mutex> lock(record.Lock);
+            std::lock_guard<RecordLock> lock(record.Lock);
             record.Quote->Market = market;
             CopyCodeToField(record.Quote->Code, code);
             since.before = record.Pushed;

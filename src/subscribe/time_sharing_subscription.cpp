@@ -22,7 +22,7 @@ const int32_t kQuoteAndBook[] = {3, 5};
 // Appends the points from the minute the line lacks on: the line may have grown (pushes)
 // while the history was read.
 void AppendHistory(TDataIndex &record, int32_t from, const std::vector<MinutePoint> &points) {
-    std::lock_guard<std::mutex> lock(record.Lock);
+    std::lock_guard<RecordLock> lock(record.Lock);
     TDataList &minutes = *record.MinuteList;
     for (size_t k = 0; k < points.size(); k++)
         if (from + static_cast<int32_t>(k) >= minutes.Count()) AppendMinutePoint(minutes, points[k]);
@@ -60,13 +60,13 @@ void SubscriptionService::SubscribeTimeSharingCode(const std::string &market, co
     if (prepared.existed) ApplySubscriberOutputMode(record, iOutMode);
     if (speed) {
         // One record has one speed window: the last subscription sets it for every subscriber.
-        std::lock_guard<std::mutex> lock(record.Lock);
+        std::lock_guard<RecordLock> lock(record.Lock);
         if (record.SpeedWindow != window) record.SpeedWindow = window;
     }
     AddWindowHandle(&record, speed ? kRealTimeWindows : kMinuteWindows, hRecvWnd);
     int32_t have = 0;
     {
-        std::lock_guard<std::mutex> lock(record.Lock);
+        std::lock_guard<RecordLock> lock(record.Lock);
         if (!record.MinuteList) record.MinuteList = std::make_unique<TDataList>(&record.Lock, kMinuteLineDaySlots);
         have = record.MinuteList->Count();
     }

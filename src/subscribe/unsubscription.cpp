@@ -115,7 +115,7 @@ int32_t SubscriptionService::UnBookFunc(const char *pMarkets, const char *pCodes
             TDataIndex *record = store_.FRealList.Find(key);
             if (!record) break; // the remaining codes are not handled
             if (hRecvWnd != 0) {
-                std::lock_guard<std::mutex> lock(record->Lock);
+                std::lock_guard<RecordLock> lock(record->Lock);
                 ClearFirstSlot(record->RealTimeWindows, hRecvWnd);
                 ClearFirstSlot(record->MinuteWindows, hRecvWnd);
             }

@@ -23,7 +23,7 @@ int32_t ValueOf(void *block) {
 
 // Leaks and double frees of the blocks show under the address sanitizer.
 TEST(TDataListTest, OwnsItsBlocksThroughDeleteClearAndDestruction) {
-    std::mutex guard;
+    RecordLock guard;
     {
         TDataList list(&guard);
         for (int32_t i = 0; i < 20; i++) EXPECT_EQ(list.Append(Block(i)), i);
@@ -45,7 +45,7 @@ TEST(TDataListTest, OwnsItsBlocksThroughDeleteClearAndDestruction) {
 
 // The last item kept beside the count follows every change, also the host's own ops.
 TEST(TDataListTest, LastFollowsAppendReplaceDeleteAndClear) {
-    std::mutex guard;
+    RecordLock guard;
     TDataList list(&guard);
     auto lastValue = [&] { return list.Last() ? ValueOf(list.Last()) : -1; };
     EXPECT_EQ(list.Last(), nullptr);
@@ -74,7 +74,7 @@ TEST(TDataListTest, LastFollowsAppendReplaceDeleteAndClear) {
 }
 
 TEST(TDataListTest, TheHostSeesAVsListWithWorkingOps) {
-    std::mutex guard;
+    RecordLock guard;
     TDataList list(&guard);
     VsList *seen = list.AsVsList();
     EXPECT_EQ(TDataList::FromVsList(seen), &list);
@@ -93,7 +93,7 @@ TEST(TDataListTest, TheHostSeesAVsListWithWorkingOps) {
 // replaced array stays allocated until the list goes (the address sanitizer shows a read of
 // a freed one).
 TEST(TDataListTest, GrowingNeverFreesTheArrayAReaderHolds) {
-    std::mutex guard;
+    RecordLock guard;
     TDataList list(&guard, 4);
     EXPECT_EQ(list.Capacity(), 0) << "nothing is reserved before the first item";
     list.Append(Block(0));
@@ -111,7 +111,7 @@ TEST(TDataListTest, GrowingNeverFreesTheArrayAReaderHolds) {
 // one) and is freed with the list (a leak shows too), also when the host then deletes the
 // new item.
 TEST(TDataListTest, ReplacedBlockIsKeptUntilTheListGoes) {
-    std::mutex guard;
+    RecordLock guard;
     TDataList list(&guard);
     for (int32_t i = 0; i < 3; i++) list.Append(Block(i));
     void *old = list.Item(1);
@@ -130,13 +130,13 @@ TEST(TDataListTest, ReplacedBlockIsKeptUntilTheListGoes) {
 }
 
 TEST(TDataListTest, HostDeleteWaitsForTheRecordLock) {
-    std::mutex guard;
+    RecordLock guard;
     TDataList list(&guard);
     list.Append(Block(1));
     std::atomic<bool> deleted{false};
     std::thread host;
     {
-        std::lock_guard<std::mutex> writing(guard); // a push writing the item
+        std::lock_guard<RecordLock> writing(guard); // a push writing the item
         host = std::thread([&] {
             list.AsVsList()->ops->Delete(list.AsVsList(), 0);
             deleted = true;

@@ -143,7 +143,7 @@ TEST_F(NotifyTest, InPlaceItemMatchesAFullRebuildAfterEveryPush) {
          &DealBIDOFF, false},
         {"levels written without a notice (a snapshot)", hk, 0x506,
          [](FakeInstrument &, TDataIndex &r) {
-             std::lock_guard<std::mutex> lock(r.Lock);
+             std::lock_guard<RecordLock> lock(r.Lock);
              r.Quote->BidPrice[0] = 7.0;
              r.Quote->AskVolume[4] = 7;
          },
@@ -155,7 +155,7 @@ TEST_F(NotifyTest, InPlaceItemMatchesAFullRebuildAfterEveryPush) {
         // group; a level the item does not show leaves it as it is.
         {"counted levels written without a notice, then a quote", hk, 0x506,
          [](FakeInstrument &, TDataIndex &r) {
-             std::lock_guard<std::mutex> lock(r.Lock);
+             std::lock_guard<RecordLock> lock(r.Lock);
              r.Quote->BidVolume[4] = 9;
              r.Quote->AskPrice[4] = 9.5;
              r.Pushed.levels++;
@@ -163,7 +163,7 @@ TEST_F(NotifyTest, InPlaceItemMatchesAFullRebuildAfterEveryPush) {
          &DealSIMPLEQUOTE, false},
         {"counted prices written without a notice, then an order book", hk, 0x506,
          [](FakeInstrument &, TDataIndex &r) {
-             std::lock_guard<std::mutex> lock(r.Lock);
+             std::lock_guard<RecordLock> lock(r.Lock);
              r.Quote->Open = 4.5;
              r.Quote->Amount = 1e9;
              r.Pushed.prices++;
@@ -171,7 +171,7 @@ TEST_F(NotifyTest, InPlaceItemMatchesAFullRebuildAfterEveryPush) {
          &DealBIDOFF, false},
         {"a level the item does not show, then a quote", hk, 0x506,
          [](FakeInstrument &, TDataIndex &r) {
-             std::lock_guard<std::mutex> lock(r.Lock);
+             std::lock_guard<RecordLock> lock(r.Lock);
              r.Quote->AskVolume[6] = 77;
              r.Pushed.levels++;
          },
@@ -192,7 +192,7 @@ TEST_F(NotifyTest, InPlaceItemMatchesAFullRebuildAfterEveryPush) {
          &DealHKTCAS, false},
         {"band expired by the tick, then an order book", hk, 0x506,
          [](FakeInstrument &, TDataIndex &r) {
-             std::lock_guard<std::mutex> lock(r.Lock);
+             std::lock_guard<RecordLock> lock(r.Lock);
              r.PriceInfo->UpLimitPrice = 0;
              r.PriceInfo->DownLimitPrice = 0;
          },
@@ -223,7 +223,7 @@ TEST_F(NotifyTest, InPlaceItemMatchesAFullRebuildAfterEveryPush) {
         s.change(Instrument(s.type, FieldText(s.record->Code)), *s.record);
         if (s.handler) Deliver(s.type, FieldText(s.record->Code), s.handler, markets.at(s.record));
         for (TDataIndex *record : {hk, sz, fut}) {
-            std::lock_guard<std::mutex> lock(record->Lock);
+            std::lock_guard<RecordLock> lock(record->Lock);
             if (record->NotifyList->Count() == 0) continue;
             ASSERT_EQ(record->NotifyList->Item(0), record->HostQuoteItem);
             THostQuote rebuilt;
@@ -262,7 +262,7 @@ TEST_F(NotifyTest, RecordSwitchedToCopyModeReplacesItsHostQuote) {
     Push(0x101, "600000", 3);
     const void *posted = record->NotifyList->Item(0);
     {
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         record->OutputMode = 0; // a later subscription asked for copies
     }
     Instrument(0x101, "600000").quote.last = 11.0;

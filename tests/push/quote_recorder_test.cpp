@@ -323,7 +323,7 @@ std::string NeeqBytesOf(TNeeqQuoteRecord block) {
 }
 
 PushedState StateOf(TDataIndex *record, TDataIndex *neeq) {
-    std::lock_guard<std::mutex> lock(record->Lock);
+    std::lock_guard<RecordLock> lock(record->Lock);
     PushedState s{QuoteBytesOf(*record->Quote), BytesOf(*record->Option), PricesOf(*record->PriceInfo),
                   BytesOf(record->Name), std::string(), std::string(), {}};
     if (record->NotifyList && record->NotifyList->Count() == 1)
@@ -331,7 +331,7 @@ PushedState StateOf(TDataIndex *record, TDataIndex *neeq) {
     for (int32_t k = 0; k < record->MinuteList->Count(); ++k)
         s.points.push_back(BytesOf(*static_cast<const MinutePoint *>(record->MinuteList->Item(k))));
     if (neeq) {
-        std::lock_guard<std::mutex> neeqLock(neeq->Lock);
+        std::lock_guard<RecordLock> neeqLock(neeq->Lock);
         s.neeq = NeeqBytesOf(*neeq->Neeq);
     }
     return s;
@@ -380,7 +380,7 @@ TEST_F(RecordedPushTest, ASimpleQuoteLeavesTheSameStoreAndItemWhicheverSourceIts
             TDataIndex *record = AddRecord(c.market, c.code, c.type, 1, {0x4001});
             record->SpeedWindow = 120;
             {
-                std::lock_guard<std::mutex> lock(record->Lock);
+                std::lock_guard<RecordLock> lock(record->Lock);
                 for (int k = 0; k < 3; ++k) { // a line that the push extends by copies of its last point
                     auto *point = static_cast<MinutePoint *>(vs_shared_alloc(sizeof(MinutePoint)));
                     *point = MinutePoint{};
@@ -450,7 +450,7 @@ TEST_F(RecordedPushTest, ThreadsPushingRecordedQuotesAtOnceKeepEveryRecordAndCou
     EXPECT_EQ(recorder.Dropped(), 0u);
     EXPECT_EQ(ReadBack(file).size(), static_cast<size_t>(kThreads * kEach));
     for (int k = 0; k < 2; ++k) {
-        std::lock_guard<std::mutex> lock(records[k]->Lock);
+        std::lock_guard<RecordLock> lock(records[k]->Lock);
         EXPECT_EQ(records[k]->Pushed.prices, 1u + kThreads * kEach / 2) << codes[k];
         EXPECT_EQ(records[k]->Quote->Last, 10.0 + k) << codes[k];
     }

@@ -13,7 +13,7 @@ namespace vs::testkit {
 namespace {
 
 void AddPoints(TDataIndex *record, const std::vector<double> &prices) {
-    std::lock_guard<std::mutex> lock(record->Lock);
+    std::lock_guard<RecordLock> lock(record->Lock);
     for (size_t k = 0; k < prices.size(); k++) {
         auto *point = static_cast<MinutePoint *>(vs_shared_alloc(sizeof(MinutePoint)));
         point->Time = 93000 + static_cast<int32_t>(k) * 100;

@@ -126,7 +126,7 @@ TEST_F(StockConnectTest, StatusLogLine) {
 
 TEST_F(StockConnectTest, VcmForCopyModeOrMissingRecordPostsNothing) {
     {
-        std::lock_guard<std::mutex> lock(record_->Lock);
+        std::lock_guard<RecordLock> lock(record_->Lock);
         record_->OutputMode = 0;
     }
     Push(0x506, "00700", 17);

@@ -27,7 +27,7 @@ protected:
     std::vector<testkit::MinuteValues> Line(const std::string &key) {
         TDataIndex *record = provider_->Store().FRealList.Find(key);
         if (!record) return {};
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         return Points(record->MinuteList->AsVsList());
     }
 };

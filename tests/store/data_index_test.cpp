@@ -101,7 +101,7 @@ TEST(DataIndexTest, WindowRegistrationByKind) {
 TEST(DataIndexTest, ReleasingARecordFreesItsListsAndTheirItems) {
     // Run under the address sanitizer: every block appended here must be freed once.
     auto record = NewDataIndex(StoreKind::RealTime, '1', "600000", 0x101, 0);
-    std::lock_guard<std::mutex> lock(record->Lock);
+    std::lock_guard<RecordLock> lock(record->Lock);
     for (int i = 0; i < 3; i++) record->MinuteList->Append(vs_shared_alloc(sizeof(MinutePoint)));
     record->NotifyList->Append(vs_shared_alloc(sizeof(TQuoteRecord)));
     record->SecondList->Append(nullptr);

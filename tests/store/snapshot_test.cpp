@@ -168,7 +168,7 @@ TEST_F(SnapshotTest, RecordFetchWritesAndCountsOnlyThePartsNoPushWroteMeanwhile)
         std::memset(&block, 0, sizeof block);
         block.Market = '1';
         SZOptionExtra option;
-        std::mutex guard;
+        RecordLock guard;
         PushCounts counts = c.now;
         SnapshotSince since;
         since.now = &counts;

@@ -59,12 +59,12 @@ protected:
     std::vector<MinuteValues> Line(const std::string &key) {
         TDataIndex *record = Real(key);
         if (!record) return {};
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         return testkit::MinutesOf(record->MinuteList->AsVsList());
     }
     std::vector<void *> Items(const std::string &key) {
         TDataIndex *record = Real(key);
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         const VsList *list = record->MinuteList->AsVsList();
         return std::vector<void *>(list->items, list->items + list->count);
     }
@@ -218,7 +218,7 @@ TEST_F(MinuteBackfillTest, FailedAnswerKeepsWhatWasReadAndIsLogged) {
 TEST(MinuteBackfillReaderTest, ReaderNeverSeesAPointHalfWritten) {
     constexpr int32_t kPoints = 50;
     constexpr int32_t kRounds = 400;
-    std::mutex guard;
+    RecordLock guard;
     TDataList line(&guard, kMinuteLineDaySlots);
     auto answer = [](int32_t round) {
         std::vector<MinutePoint> points(kPoints);
@@ -231,7 +231,7 @@ TEST(MinuteBackfillReaderTest, ReaderNeverSeesAPointHalfWritten) {
         return points;
     };
     {
-        std::lock_guard<std::mutex> lock(guard);
+        std::lock_guard<RecordLock> lock(guard);
         ASSERT_EQ(WriteBackfilledMinutes(line, 0, answer(0)), kPoints) << "an empty line is appended to";
     }
     std::atomic<bool> done{false};
@@ -253,7 +253,7 @@ TEST(MinuteBackfillReaderTest, ReaderNeverSeesAPointHalfWritten) {
     });
     while (reads.load() == 0) std::this_thread::yield();
     for (int32_t round = 1; round <= kRounds; round++) {
-        std::lock_guard<std::mutex> lock(guard);
+        std::lock_guard<RecordLock> lock(guard);
         // Minute 0 on: every point but the last (the live minute, as the answer ends there).
         EXPECT_EQ(WriteBackfilledMinutes(line, 0, answer(round)), kPoints - 1);
     }
@@ -261,7 +261,7 @@ TEST(MinuteBackfillReaderTest, ReaderNeverSeesAPointHalfWritten) {
     reader.join();
     EXPECT_EQ(torn.load(), 0);
     EXPECT_GT(reads.load(), 0);
-    std::lock_guard<std::mutex> lock(guard);
+    std::lock_guard<RecordLock> lock(guard);
     EXPECT_EQ(testkit::MinuteAt(line.Item(kPoints - 2)).Price, kRounds);
     EXPECT_EQ(testkit::MinuteAt(line.Item(kPoints - 1)).Price, 0) << "the live minute stays as written";
 }

@@ -159,7 +159,7 @@ TEST_F(StressTest, PushesSubscriptionsAndReconnectsTogether) {
     for (int c = 0; c < kCodes; c++) {
         TDataIndex *record = Real("1|" + CodeOf(c));
         ASSERT_NE(record, nullptr) << c;
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         const TQuoteRecord &q = *record->Quote;
         const double last = 1000.0 + lastSeq[c];
         ASSERT_EQ(q.Last, last) << c;

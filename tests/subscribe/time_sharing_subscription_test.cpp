@@ -33,13 +33,13 @@ protected:
     std::vector<testkit::MinuteValues> Line(const std::string &key) {
         TDataIndex *record = Real(key);
         if (!record) return {};
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         return testkit::MinutesOf(record->MinuteList->AsVsList());
     }
     // Gives a record's line n points of price 1 (as pushes would have).
     void Prefill(const std::string &key, int32_t n) {
         TDataIndex *record = Real(key);
-        std::lock_guard<std::mutex> lock(record->Lock);
+        std::lock_guard<RecordLock> lock(record->Lock);
         for (int32_t i = 0; i < n; i++) {
             auto *point = static_cast<MinutePoint *>(vs_shared_alloc(sizeof(MinutePoint)));
             point->Price = 1;
@@ -180,7 +180,7 @@ TEST_F(TimeSharingSubscriptionTest, PushesComputeTheRiseFallSpeedOverTheWindow) 
     ASSERT_EQ(Subscibe("300|1,600000|", 600019, 8, 1), 0);
     fake_.Push(0x101, "600000", 3);
     TDataIndex *record = Real("1|600000");
-    std::lock_guard<std::mutex> lock(record->Lock);
+    std::lock_guard<RecordLock> lock(record->Lock);
     EXPECT_EQ(record->Quote->RiseSpeed, 0.0283);
 }
 
