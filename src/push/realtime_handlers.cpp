@@ -24,7 +24,6 @@ using namespace veloapi;
 
 namespace {
 
-constexpr int32_t kMinuteStep = 60;
 constexpr int32_t kLastMinuteOfDay = 1440;
 
 double PriceOrPrevClose(double last, double prevClose) { return last < kMissingPrice ? prevClose : last; }
