@@ -54,7 +54,7 @@ inline void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, 
 template <class T>
 struct PushSubject {
     template <class Take>
-    PushSubject(const PushContext &ctx, veloapi::IPushMessage *message, Take take)
+    [[gnu::always_inline]] PushSubject(const PushContext &ctx, veloapi::IPushMessage *message, Take take)
         : info(message->CodeInfo(nullptr)), data(take()),
           hostCode(info && data ? HostCodeOf(ctx, info.get()) : CodeText()) {}
     explicit operator bool() const { return info && data; }

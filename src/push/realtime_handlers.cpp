@@ -87,19 +87,17 @@ bool UsesUhq(const PushContext &ctx, bool szConnect) {
 // the message once, and the quote API sees the capture's sequence only). DealSIMPLEQUOTE
 // and UpdateMinuteLine are written once over both.
 
-// From the objects: the code information and the simple quote, held for the push and
-// asked for in this order, then the host code when both are there (as PushSubject does; its
-// steps are written here so that each handler's copy is inlined, as PushSubject's are).
+// From the objects: the code information and the simple quote, held for the push, as every
+// handler opens (PushSubject).
 class ObjectQuoteSource {
 public:
     [[gnu::always_inline]] ObjectQuoteSource(const PushContext &ctx, IPushMessage *message)
-        : message_(message), info_(message->CodeInfo(nullptr)), data_(message->SimpleQuote(nullptr, kAllData)),
-          hostCode_(info_ && data_ ? HostCodeOf(ctx, info_.get()) : CodeText()) {}
-    explicit operator bool() const { return info_ && data_; }
-    const CodeText &HostCode() const { return hostCode_; }
-    const char *Name() const { return info_->Name(); }
-    char Status() const { return info_->Status(); }
-    int32_t MinuteIndex() const { return data_->MinuteIndex(); }
+        : message_(message), subject_(ctx, message, [message] { return message->SimpleQuote(nullptr, kAllData); }) {}
+    explicit operator bool() const { return static_cast<bool>(subject_); }
+    const CodeText &HostCode() const { return subject_.hostCode; }
+    const char *Name() const { return subject_.info->Name(); }
+    char Status() const { return subject_.info->Status(); }
+    int32_t MinuteIndex() const { return subject_.data->MinuteIndex(); }
     static int32_t Now() { return NowTimeInt(); }
 
     // In the order the update uses them, each operation once: the last price (the previous
@@ -111,7 +109,7 @@ public:
                    bool &useUhq) const {
         // The object as a plain pointer: the calls below cannot change it, so it stays in a
         // register instead of being read back from the held reference before every call.
-        ISimpleQuote *const data = data_.get();
+        ISimpleQuote *const data = subject_.data.get();
         q.last = data->Last();
         const bool lastMissing = q.last < kMissingPrice;
         if (lastMissing) q.prevClose = data->PrevClose();
@@ -150,17 +148,16 @@ public:
     // The minute line's point: the last price (the previous close only when it is missing),
     // amount, volume.
     void ReadPoint(MinutePoint &point) const {
-        point.Price = data_->Last();
-        if (point.Price < kMissingPrice) point.Price = data_->PrevClose();
-        point.Amount = data_->Amount();
-        point.Volume = static_cast<double>(data_->Volume());
+        ISimpleQuote *const data = subject_.data.get();
+        point.Price = data->Last();
+        if (point.Price < kMissingPrice) point.Price = data->PrevClose();
+        point.Amount = data->Amount();
+        point.Volume = static_cast<double>(data->Volume());
     }
 
 private:
     IPushMessage *message_;
-    ApiRef<ICodeInfo> info_;
-    ApiRef<ISimpleQuote> data_;
-    CodeText hostCode_;
+    PushSubject<ISimpleQuote> subject_;
 };
 
 // From the capture: the same fields, copied. An API code or name longer than its record
