@@ -28,17 +28,26 @@ void LogPush(int32_t regId, int32_t results, int32_t kind) {
 
 bool HongKongTypes(const PushContext &ctx) { return ctx.settings && ctx.settings->HGTGetHqFromHK.load(); }
 
+// A simple quote (data kind 3): its real-time step, then the NEEQ step or the minute line.
+// Quote is the message itself, or the recorder's capture of it (DealNEEQSIMPLEQUOTE always
+// reads the message).
+template <class Quote>
+[[gnu::always_inline]] inline void HandleSimpleQuote(PushContext &ctx, char market, IPushMessage *message,
+                                                     const Quote &quote) {
+    DealSIMPLEQUOTE(ctx, market, quote);
+    if (market == VS_MARKET_NEEQ)
+        DealNEEQSIMPLEQUOTE(ctx, market, message);
+    else
+        UpdateMinuteLine(ctx, market, quote);
+}
+
 [[gnu::always_inline]] inline void HandleKind(PushContext &ctx, int32_t kind, char market, IPushMessage *message) {
     switch (kind) {
     case 2:
         DealMinute(ctx, market, message);
         break;
     case 3:
-        DealSIMPLEQUOTE(ctx, market, message);
-        if (market == VS_MARKET_NEEQ)
-            DealNEEQSIMPLEQUOTE(ctx, market, message);
-        else
-            UpdateMinuteLine(ctx, market, message);
+        HandleSimpleQuote(ctx, market, message, message);
         break;
     case 5:
         DealBIDOFF(ctx, market, message);
@@ -106,12 +115,7 @@ void DispatchRecorded(PushContext &ctx, int32_t regId, IPushMessage *message, in
         HandleKind(ctx, push.kind, market, message);
         return;
     }
-    const CapturedQuote quote(ctx, push);
-    DealSIMPLEQUOTE(ctx, market, quote);
-    if (market == VS_MARKET_NEEQ)
-        DealNEEQSIMPLEQUOTE(ctx, market, message);
-    else
-        UpdateMinuteLine(ctx, market, quote);
+    HandleSimpleQuote(ctx, market, message, CapturedQuote(ctx, push));
 }
 
 } // namespace
