@@ -232,6 +232,7 @@ void Provider::Tick(uint32_t timerId) {
                                 TDataIndex *record = store_.FRealList.Find(key);
                                 if (!record) return;
                                 std::lock_guard<RecordLock> recordLock(record->Lock);
+                                record->Pushed.limits++;
                                 record->PriceInfo->UpLimitPrice = 0;
                                 record->PriceInfo->DownLimitPrice = 0;
                             });

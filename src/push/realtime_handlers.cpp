@@ -9,6 +9,7 @@
 #include "market/session_clock.h"
 #include "push/notify.h"
 #include "push/push_common.h"
+#include "store/host_quote.h"
 #include "store/level_writers.h"
 #include "store/minute_history.h"
 #include "store/snapshot.h"
@@ -272,6 +273,7 @@ template <class Source>
         TPriceInfoExtra &prices = *record->PriceInfo;
         const bool insideVcm = market == VS_MARKET_SH_HK_CONNECT && prices.VcmStartTime < now && now < prices.VcmEndTime;
         if (!insideVcm) {
+            record->Pushed.limits++;
             prices.UpLimitPrice = q.upper;
             prices.DownLimitPrice = q.lower;
         }
@@ -355,9 +357,9 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
     PendingNotice notice;
     {
         std::lock_guard<RecordLock> lock(record->Lock);
-        record->Pushed.levels++;
         WritePushHeader(record->Quote.get(), market, now, hostCode, status);
-        ApplyRealBidOffer(record->Quote.get(), levels);
+        // The item's levels in the same pass (a push that fails is told nothing).
+        ApplyBookLevels(*record, levels, !levels.error);
         if (!levels.error) notice.PrepareRealTimeLocked(*record);
     }
     if (levels.error) throw std::runtime_error(levels.error);

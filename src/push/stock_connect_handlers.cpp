@@ -95,6 +95,7 @@ void DealHKTVCM(PushContext &ctx, char market, IPushMessage *message) {
             if (ctx.vcm) expiryLock = std::unique_lock<std::mutex>(ctx.vcm->Lock());
             std::lock_guard<RecordLock> lock(record->Lock);
             TPriceInfoExtra &prices = *record->PriceInfo;
+            record->Pushed.limits++;
             prices.UpLimitPrice = upper;
             prices.DownLimitPrice = lower;
             prices.VcmStartTime = now;
@@ -126,6 +127,7 @@ void DealHKTCAS(PushContext &ctx, char market, IPushMessage *message) {
         ctx,
         [&] {
             std::lock_guard<RecordLock> lock(record->Lock);
+            record->Pushed.limits++;
             record->PriceInfo->UpLimitPrice = upper;
             record->PriceInfo->DownLimitPrice = lower;
         },

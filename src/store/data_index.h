@@ -71,11 +71,12 @@ constexpr int32_t kMinuteLineDaySlots = 288;
 // it asks the quote API and writes a part only while its count is unchanged, so a snapshot
 // fetched while pushes arrive never puts older values over a newer push; a snapshot's own
 // write of a real-time record's part counts too. Every writer of a real-time record's
-// prices or levels counts its write: the notification item compares only the parts whose
-// count moved (store/host_quote.h).
+// prices, levels or limit prices counts its write: the notification item compares only
+// the parts whose count moved (store/host_quote.h).
 struct PushCounts {
     uint32_t prices = 0;
     uint32_t levels = 0;
+    uint32_t limits = 0; // the limit prices (PriceInfo), which the snapshot does not write
 };
 
 // A part every record has, held inside the record instead of in a block of its own (one

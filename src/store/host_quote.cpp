@@ -1,6 +1,7 @@
 #include "store/host_quote.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 
 #include "support/extended.h"
@@ -37,9 +38,18 @@ void WriteName(const TDataIndex &record, THostQuote *target) {
 const TQuoteRecord kNoQuote = {};
 const TPriceInfoExtra kNoPrices;
 
+// A value converted aside and written only when its bytes differ from the slot's, as one
+// copy of its 10 bytes.
+template <class Convert>
+inline void ShowIfDiffers(uint8_t *slot, Convert convert) {
+    uint8_t bytes[kExtendedSize];
+    convert(bytes);
+    if (std::memcmp(bytes, slot, sizeof bytes) != 0) std::memcpy(slot, bytes, sizeof bytes);
+}
+
 // One pass over the shown values in the item's order. Full: every value is converted (the
-// item is new); otherwise only those whose bits differ from the shown ones, in the groups
-// whose write count moved (HostQuoteShown).
+// item is new); otherwise only the groups whose write count moved (HostQuoteShown), and
+// in them only the values that differ from the shown ones.
 template <bool Full>
 void WriteValues(const TDataIndex &record, THostQuote *target, HostQuoteShown &shown) {
     const auto price = [&](uint64_t &was, double value, uint8_t *slot) {
@@ -48,15 +58,11 @@ void WriteValues(const TDataIndex &record, THostQuote *target, HostQuoteShown &s
         was = bits;
         DoubleToExtended(value, slot);
     };
-    const auto volume = [&](uint32_t &was, uint32_t value, uint8_t *slot) {
-        if (!Full && value == was) return;
-        was = value;
-        UInt32ToExtended(value, slot);
-    };
     const TQuoteRecord &q = record.Quote ? *record.Quote : kNoQuote;
     const TPriceInfoExtra &info = record.PriceInfo ? *record.PriceInfo : kNoPrices;
     const bool pricesWritten = Full || record.Pushed.prices != shown.written.prices;
     const bool levelsWritten = Full || record.Pushed.levels != shown.written.levels;
+    const bool limitsWritten = Full || record.Pushed.limits != shown.written.limits;
     shown.written = record.Pushed;
 
     if (pricesWritten) {
@@ -69,17 +75,64 @@ void WriteValues(const TDataIndex &record, THostQuote *target, HostQuoteShown &s
         price(shown.prices[6], q.Amount, target->Amount);
     }
     if (levelsWritten) {
+        // A write of the levels other than an order book's push (ApplyBookLevels keeps the
+        // item current itself): the item's own bytes tell which levels differ.
 #pragma GCC unroll 5
         for (int level = 0; level < VS_HOST_BOOK_LEVELS; level++) {
-            price(shown.bidPrice[level], q.BidPrice[level], target->BidPrice[level]);
-            price(shown.askPrice[level], q.AskPrice[level], target->AskPrice[level]);
-            volume(shown.bidVolume[level], q.BidVolume[level], target->BidVolume[level]);
-            volume(shown.askVolume[level], q.AskVolume[level], target->AskVolume[level]);
+            if (Full) {
+                DoubleToExtended(q.BidPrice[level], target->BidPrice[level]);
+                DoubleToExtended(q.AskPrice[level], target->AskPrice[level]);
+                UInt32ToExtended(q.BidVolume[level], target->BidVolume[level]);
+                UInt32ToExtended(q.AskVolume[level], target->AskVolume[level]);
+                continue;
+            }
+            ShowIfDiffers(target->BidPrice[level], [&](uint8_t *out) { DoubleToExtended(q.BidPrice[level], out); });
+            ShowIfDiffers(target->AskPrice[level], [&](uint8_t *out) { DoubleToExtended(q.AskPrice[level], out); });
+            ShowIfDiffers(target->BidVolume[level], [&](uint8_t *out) { UInt32ToExtended(q.BidVolume[level], out); });
+            ShowIfDiffers(target->AskVolume[level], [&](uint8_t *out) { UInt32ToExtended(q.AskVolume[level], out); });
         }
     }
-    price(shown.limits[0], info.UpLimitPrice, target->UpLimit);
-    price(shown.limits[1], info.DownLimitPrice, target->DownLimit);
-    price(shown.limits[2], info.ThirdPrice, target->ThirdPrice);
+    if (limitsWritten) {
+        price(shown.limits[0], info.UpLimitPrice, target->UpLimit);
+        price(shown.limits[1], info.DownLimitPrice, target->DownLimit);
+        price(shown.limits[2], info.ThirdPrice, target->ThirdPrice);
+    }
+}
+
+// The record's item when its notification list shows it (output mode 1), or none. The
+// caller holds record.Lock (the host's Delete takes it too).
+HostQuoteItem *ShownItemOf(TDataIndex &record) {
+    if (record.OutputMode != 1) return nullptr;
+    TDataList *list = record.NotifyList.get();
+    if (!list || list->Count() == 0 || list->Item(0) != record.HostQuoteItem) return nullptr;
+    return static_cast<HostQuoteItem *>(list->Item(0));
+}
+
+// Levels 0 to n-1 of those read, where they differ from the block's (which still holds
+// the values the item shows), into the item's level slots.
+inline void ShowLevelsUpTo(int32_t n, const TQuoteRecord &block, const LevelArrays &v, THostQuote &target) {
+    const auto show = [](double was, double now, uint8_t *slot) {
+        if (BitsOf(was) != BitsOf(now)) DoubleToExtended(now, slot);
+    };
+    const auto showVolume = [](uint32_t was, uint32_t now, uint8_t *slot) {
+        if (was != now) UInt32ToExtended(now, slot);
+    };
+#pragma GCC unroll 5
+    for (int32_t i = 0; i < n; i++) {
+        show(block.BidPrice[i], v.bidPrice[i], target.BidPrice[i]);
+        show(block.AskPrice[i], v.askPrice[i], target.AskPrice[i]);
+        showVolume(block.BidVolume[i], v.bidVolume[i], target.BidVolume[i]);
+        showVolume(block.AskVolume[i], v.askVolume[i], target.AskVolume[i]);
+    }
+}
+
+// The shown levels of those read; a book of five or more levels (the usual push) by a copy
+// of the loop that tests no count.
+void ShowBookLevels(const TQuoteRecord &block, const BookLevels &levels, THostQuote &target) {
+    if (levels.read >= VS_HOST_BOOK_LEVELS)
+        ShowLevelsUpTo(VS_HOST_BOOK_LEVELS, block, levels.values, target);
+    else
+        ShowLevelsUpTo(levels.read, block, levels.values, target);
 }
 
 // Everything but the values, into a zero-filled target.
@@ -123,6 +176,30 @@ void RefreshHostQuote(const TDataIndex &record, HostQuoteItem *item) {
     THostQuote rebuilt;
     FillHostQuote(record, &rebuilt);
     assert(std::memcmp(&rebuilt, &item->quote, sizeof rebuilt) == 0 && "an uncounted write of prices or levels");
+#endif
+}
+
+void ApplyBookLevels(TDataIndex &record, const BookLevels &levels, bool notify) {
+    HostQuoteItem *const item = notify ? ShownItemOf(record) : nullptr;
+    const bool current = item && item->shown.written.levels == record.Pushed.levels;
+    record.Pushed.levels++;
+    TQuoteRecord *const block = record.Quote.get();
+    if (current) {
+        if (block && levels.present) ShowBookLevels(*block, levels, item->quote);
+        item->shown.written.levels = record.Pushed.levels;
+    }
+    ApplyRealBidOffer(block, levels);
+#ifndef NDEBUG
+    // The item's levels after the pass are those of a full rebuild (a record that has no
+    // window is told nothing, so no refresh holds them against one).
+    if (current) {
+        THostQuote rebuilt;
+        FillHostQuote(record, &rebuilt);
+        const size_t from = offsetof(THostQuote, BidPrice), to = offsetof(THostQuote, UpLimit);
+        assert(std::memcmp(reinterpret_cast<const uint8_t *>(&rebuilt) + from,
+                           reinterpret_cast<const uint8_t *>(&item->quote) + from, to - from) == 0 &&
+               "the levels shown in the pass that writes them");
+    }
 #endif
 }
 

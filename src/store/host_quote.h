@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "store/data_index.h"
+#include "store/level_writers.h"
 #include "veloshell/records.h"
 
 namespace vs {
@@ -15,19 +16,18 @@ namespace vs {
 // character; volumes of the order book are read unsigned; numbers become exact extended.
 void FillHostQuote(const TDataIndex &record, THostQuote *target);
 
-// The record values a THostQuote item shows, as their bits: a refresh compares each with
-// the record's value and converts only those that differ (bits, so that a NaN is not
-// rewritten on every push and -0.0 replaces 0.0). Prices and levels are compared only when
-// the record's count of their writes (PushCounts: every writer of a record's prices or
-// levels counts its write) moved since the last refresh: a simple quote leaves the levels
-// as they were, an order book the prices. The limit prices, which other steps also write,
-// are compared on every refresh.
+// What a THostQuote item shows of its record besides its own bytes. The item's prices
+// and levels are compared only when the record's count of their writes (PushCounts: every
+// writer of a record's prices or levels counts its write) moved since the item last showed
+// them: a simple quote leaves the levels as they were, an order book the prices. The order
+// book's push brings the item's levels up to date itself, in the pass that writes the
+// block (ApplyBookLevels), so its notice finds them current; a refresh after any other
+// write of the levels compares each level's extended bytes with the item's. The limit
+// prices have a count of their own (the simple quote, the VCM and CAS bands and the band's
+// expiry count their writes). Prices are compared as bits, so that a NaN is not rewritten
+// on every push and -0.0 replaces 0.0.
 struct HostQuoteShown {
     uint64_t prices[7];    // last, previous close, open, high, low, volume, amount
-    uint64_t bidPrice[VS_HOST_BOOK_LEVELS];
-    uint64_t askPrice[VS_HOST_BOOK_LEVELS];
-    uint32_t bidVolume[VS_HOST_BOOK_LEVELS];
-    uint32_t askVolume[VS_HOST_BOOK_LEVELS];
     uint64_t limits[3];    // upper and lower limit price, third price
     PushCounts written;    // the record's write counts the item shows
     bool named;            // the record had its name (a name is set once, never changed)
@@ -52,5 +52,12 @@ SharedBlock<HostQuoteItem> NewHostQuoteItem(const TDataIndex &record);
 // and market never change, so they are written only when the item is made. The caller
 // holds record.Lock.
 void RefreshHostQuote(const TDataIndex &record, HostQuoteItem *item);
+
+// An order book's levels into the record's block (ApplyRealBidOffer), counted as a write
+// of the levels. When the record's item shows its levels as they are and the push is told
+// (notify), the item's level slots are written in the same pass, from the values read:
+// only the shown levels whose values differ from the block's, each once, with its new
+// value. Otherwise the item is left to the next refresh. The caller holds record.Lock.
+void ApplyBookLevels(TDataIndex &record, const BookLevels &levels, bool notify);
 
 } // namespace vs

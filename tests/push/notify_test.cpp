@@ -141,11 +141,15 @@ TEST_F(NotifyTest, InPlaceItemMatchesAFullRebuildAfterEveryPush) {
              i.asks = {{11.0, 3}, {12.0, 4}};
          },
          &DealBIDOFF, false},
-        {"levels written without a notice (a snapshot)", hk, 0x506,
+        // A write of the levels counts itself, as the subscription's snapshot does; the
+        // order book's push after it finds the item behind the block and compares every
+        // shown level, also those it does not read.
+        {"levels written by a snapshot, without a notice", hk, 0x506,
          [](FakeInstrument &, TDataIndex &r) {
              std::lock_guard<RecordLock> lock(r.Lock);
              r.Quote->BidPrice[0] = 7.0;
              r.Quote->AskVolume[4] = 7;
+             r.Pushed.levels++;
          },
          nullptr, true},
         {"order book after it: catches up", hk, 0x506,
@@ -193,6 +197,7 @@ TEST_F(NotifyTest, InPlaceItemMatchesAFullRebuildAfterEveryPush) {
         {"band expired by the tick, then an order book", hk, 0x506,
          [](FakeInstrument &, TDataIndex &r) {
              std::lock_guard<RecordLock> lock(r.Lock);
+             r.Pushed.limits++; // as the tick counts its write
              r.PriceInfo->UpLimitPrice = 0;
              r.PriceInfo->DownLimitPrice = 0;
          },

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "extended_bytes.h"
 #include "support/gbk_text.h"
@@ -114,6 +115,100 @@ TEST_F(FillHostQuoteTest, CodeIsCutTo32Characters) {
     EXPECT_EQ(ReadShortString(target_.Code2), code.substr(0, 32));
     EXPECT_EQ(ReadShortString(target_.Market), "I");
     for (size_t i = 33; i < sizeof target_.Code; i++) EXPECT_EQ(target_.Code[i], 0);
+}
+
+// An order book's push writes the item's level slots in the pass that writes the block:
+// only the shown levels whose values changed, and only while the item shows the record's
+// levels as they were and the push is told; otherwise the item waits for its refresh.
+class ApplyBookLevelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TQuoteRecord &q = *record_->Quote;
+        for (int i = 0; i < VS_BOOK_LEVELS; i++) {
+            q.BidPrice[i] = 10.0 - 0.01 * i;
+            q.AskPrice[i] = 10.1 + 0.01 * i;
+            q.BidVolume[i] = 100u + i;
+            q.AskVolume[i] = 200u + i;
+        }
+        record_->OutputMode = 1;
+        record_->NotifyList = std::make_unique<TDataList>(&record_->Lock);
+        SharedBlock<HostQuoteItem> item = NewHostQuoteItem(*record_);
+        ASSERT_GE(record_->NotifyList->Append(item.get()), 0);
+        item_ = item.release();
+        record_->HostQuoteItem = item_;
+    }
+    // The block's levels with level 0's volumes and level 6's bid price changed, `read` of them.
+    BookLevels Push(int32_t read) const {
+        const TQuoteRecord &q = *record_->Quote;
+        BookLevels levels;
+        levels.present = true;
+        levels.count = read;
+        levels.read = read;
+        std::memcpy(levels.values.bidPrice, q.BidPrice, sizeof q.BidPrice);
+        std::memcpy(levels.values.bidVolume, q.BidVolume, sizeof q.BidVolume);
+        std::memcpy(levels.values.askPrice, q.AskPrice, sizeof q.AskPrice);
+        std::memcpy(levels.values.askVolume, q.AskVolume, sizeof q.AskVolume);
+        levels.values.bidVolume[0] = 150;
+        levels.values.askVolume[0] = 0x80000001u;
+        levels.values.bidPrice[6] = 9.5;
+        return levels;
+    }
+    bool ShowsRebuild() const {
+        THostQuote rebuilt;
+        FillHostQuote(*record_, &rebuilt);
+        return std::memcmp(&rebuilt, &item_->quote, sizeof rebuilt) == 0;
+    }
+    std::unique_ptr<TDataIndex> record_ = NewDataIndex(StoreKind::RealTime, '1', "600000", 0x101, 1);
+    HostQuoteItem *item_ = nullptr;
+};
+
+TEST_F(ApplyBookLevelsTest, ChangedLevelsAreShownInTheSamePass) {
+    for (int32_t read : {10, 5, 2}) {
+        SCOPED_TRACE(read);
+        SetUp();
+        ApplyBookLevels(*record_, Push(read), true);
+        EXPECT_EQ(record_->Quote->BidVolume[0], 150u);
+        EXPECT_EQ(record_->Quote->BidPrice[6], read > 6 ? 9.5 : 10.0 - 0.06);
+        EXPECT_EQ(ExtendedAt(item_->quote.BidVolume[0]), ExtendedOf(150u));
+        EXPECT_EQ(ExtendedAt(item_->quote.AskVolume[0]), ExtendedOf(0x80000001u));
+        EXPECT_TRUE(ShowsRebuild());
+        EXPECT_EQ(item_->shown.written.levels, record_->Pushed.levels) << "the item shows the levels written";
+    }
+}
+
+#ifdef NDEBUG
+// A slot whose level did not change is not written at all (the host may be reading it): a
+// slot marked beforehand keeps its mark. Debug builds hold the pass against a full rebuild,
+// which the mark would fail.
+TEST_F(ApplyBookLevelsTest, UnchangedSlotsAreNotWritten) {
+    item_->quote.AskPrice[3][0] ^= 0xFF;
+    const uint8_t marked = item_->quote.AskPrice[3][0];
+    ApplyBookLevels(*record_, Push(10), true);
+    EXPECT_EQ(item_->quote.AskPrice[3][0], marked);
+    EXPECT_EQ(ExtendedAt(item_->quote.BidVolume[0]), ExtendedOf(150u));
+}
+#endif
+
+TEST_F(ApplyBookLevelsTest, AnItemBehindOrAPushNotToldWaitsForItsRefresh) {
+    const struct {
+        const char *what;
+        bool behind, notify;
+    } cases[] = {{"levels written since the item showed them", true, true}, {"a push that tells nobody", false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        if (c.behind) {
+            record_->Quote->AskPrice[4] = 11.5; // a counted write, as the snapshot's
+            record_->Pushed.levels++;
+        }
+        const THostQuote before = item_->quote;
+        ApplyBookLevels(*record_, Push(10), c.notify);
+        EXPECT_EQ(std::memcmp(&before, &item_->quote, sizeof before), 0) << "the item is left as it was";
+        EXPECT_EQ(record_->Quote->BidVolume[0], 150u) << "the block has the levels";
+        EXPECT_NE(item_->shown.written.levels, record_->Pushed.levels);
+        RefreshHostQuote(*record_, item_);
+        EXPECT_TRUE(ShowsRebuild()) << "the refresh compares every shown level";
+    }
 }
 
 } // namespace
