@@ -247,36 +247,28 @@ template <class Source>
     push.ReadQuote(ctx, market, q, quota, haveQuota, useUhq);
     const bool futures = IsFuturesMarket(market);
     const bool szConnect = market == VS_MARKET_SZ_HK_CONNECT;
+    // A Stock Connect push without a quota ends after the prices and tells nobody.
+    const bool notify = !EndsAfterPrices(szConnect, useUhq, haveQuota);
 
     DeferredLog log(kLogData);
     PendingNotice notice;
-    bool notify = true;
     {
         std::lock_guard<RecordLock> lock(record->Lock);
         if (name && record->Name[0] == 0) SetNameLocked(*record, name);
         TQuoteRecord *block = record->Quote.get();
-        record->Pushed.prices++;
         WritePushHeader(block, market, now, hostCode, status);
-        block->Last = PriceOrPrevClose(q.last, q.prevClose);
-        block->Open = q.open;
-        block->High = q.high;
-        block->Low = q.low;
-        block->PrevClose = q.prevClose;
-        block->Volume = static_cast<double>(q.volume);
-        block->Amount = q.amount;
+        TPriceInfoExtra &prices = *record->PriceInfo;
+        const bool insideVcm = market == VS_MARKET_SH_HK_CONNECT && prices.VcmStartTime < now && now < prices.VcmEndTime;
+        // The item's prices and limit prices in the same pass.
+        ApplyQuotePrices(*record,
+                         {PriceOrPrevClose(q.last, q.prevClose), q.prevClose, q.open, q.high, q.low,
+                          static_cast<double>(q.volume), q.amount, q.upper, q.lower, !insideVcm},
+                         notify);
         block->Value25 = q.value25;
         block->Value32 = q.value32;
         block->Value33 = q.value33;
 
         WriteOptionValues(record->Option.get(), q.optionValue, q.optionInt, q.optionText);
-
-        TPriceInfoExtra &prices = *record->PriceInfo;
-        const bool insideVcm = market == VS_MARKET_SH_HK_CONNECT && prices.VcmStartTime < now && now < prices.VcmEndTime;
-        if (!insideVcm) {
-            record->Pushed.limits++;
-            prices.UpLimitPrice = q.upper;
-            prices.DownLimitPrice = q.lower;
-        }
 
         if (szConnect) {
             if (useUhq) {
@@ -284,9 +276,7 @@ template <class Source>
                 prices.DailyQuotaBalance = 0;
                 prices.QuotaStatus = 0;
                 log.Add("使用U行情暂不支持深港通额度信息");
-            } else if (!haveQuota) {
-                notify = false; // no quota: the push ends after the prices
-            } else {
+            } else if (haveQuota) { // without one the push ends after the prices
                 prices.InitialQuota = quota.initial;
                 prices.DailyQuotaBalance = quota.balance;
                 prices.QuotaStatus = quota.status;

@@ -10,6 +10,8 @@
 namespace vs {
 
 namespace {
+
+using namespace host_quote_pass;
 constexpr size_t kHostCodeChars = 32;
 constexpr size_t kHostNameBytes = 8;
 
@@ -17,12 +19,6 @@ constexpr size_t kHostNameBytes = 8;
 void PutShortString(uint8_t *field, const char *text, size_t length) {
     field[0] = static_cast<uint8_t>(length);
     std::memcpy(field + 1, text, length);
-}
-
-uint64_t BitsOf(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 // The name field (short string[8]) built aside and written as a whole, once.
@@ -52,12 +48,6 @@ inline void ShowIfDiffers(uint8_t *slot, Convert convert) {
 // in them only the values that differ from the shown ones.
 template <bool Full>
 void WriteValues(const TDataIndex &record, THostQuote *target, HostQuoteShown &shown) {
-    const auto price = [&](uint64_t &was, double value, uint8_t *slot) {
-        const uint64_t bits = BitsOf(value);
-        if (!Full && bits == was) return;
-        was = bits;
-        DoubleToExtended(value, slot);
-    };
     const TQuoteRecord &q = record.Quote ? *record.Quote : kNoQuote;
     const TPriceInfoExtra &info = record.PriceInfo ? *record.PriceInfo : kNoPrices;
     const bool pricesWritten = Full || record.Pushed.prices != shown.written.prices;
@@ -65,55 +55,46 @@ void WriteValues(const TDataIndex &record, THostQuote *target, HostQuoteShown &s
     const bool limitsWritten = Full || record.Pushed.limits != shown.written.limits;
     shown.written = record.Pushed;
 
+    // Prices and levels written other than by a simple quote's or an order book's push
+    // (which keep the item current themselves): the item's own bytes tell which differ.
+    const auto show = [&](double value, uint8_t *slot) {
+        if (Full) return DoubleToExtended(value, slot);
+        ShowIfDiffers(slot, [&](uint8_t *out) { DoubleToExtended(value, out); });
+    };
     if (pricesWritten) {
-        price(shown.prices[0], q.Last, target->Last);
-        price(shown.prices[1], q.PrevClose, target->PrevClose);
-        price(shown.prices[2], q.Open, target->Open);
-        price(shown.prices[3], q.High, target->High);
-        price(shown.prices[4], q.Low, target->Low);
-        price(shown.prices[5], q.Volume, target->Volume);
-        price(shown.prices[6], q.Amount, target->Amount);
+        show(q.Last, target->Last);
+        show(q.PrevClose, target->PrevClose);
+        show(q.Open, target->Open);
+        show(q.High, target->High);
+        show(q.Low, target->Low);
+        show(q.Volume, target->Volume);
+        show(q.Amount, target->Amount);
     }
     if (levelsWritten) {
-        // A write of the levels other than an order book's push (ApplyBookLevels keeps the
-        // item current itself): the item's own bytes tell which levels differ.
 #pragma GCC unroll 5
         for (int level = 0; level < VS_HOST_BOOK_LEVELS; level++) {
+            show(q.BidPrice[level], target->BidPrice[level]);
+            show(q.AskPrice[level], target->AskPrice[level]);
             if (Full) {
-                DoubleToExtended(q.BidPrice[level], target->BidPrice[level]);
-                DoubleToExtended(q.AskPrice[level], target->AskPrice[level]);
                 UInt32ToExtended(q.BidVolume[level], target->BidVolume[level]);
                 UInt32ToExtended(q.AskVolume[level], target->AskVolume[level]);
                 continue;
             }
-            ShowIfDiffers(target->BidPrice[level], [&](uint8_t *out) { DoubleToExtended(q.BidPrice[level], out); });
-            ShowIfDiffers(target->AskPrice[level], [&](uint8_t *out) { DoubleToExtended(q.AskPrice[level], out); });
             ShowIfDiffers(target->BidVolume[level], [&](uint8_t *out) { UInt32ToExtended(q.BidVolume[level], out); });
             ShowIfDiffers(target->AskVolume[level], [&](uint8_t *out) { UInt32ToExtended(q.AskVolume[level], out); });
         }
     }
     if (limitsWritten) {
-        price(shown.limits[0], info.UpLimitPrice, target->UpLimit);
-        price(shown.limits[1], info.DownLimitPrice, target->DownLimit);
-        price(shown.limits[2], info.ThirdPrice, target->ThirdPrice);
+        show(info.UpLimitPrice, target->UpLimit);
+        show(info.DownLimitPrice, target->DownLimit);
+        show(info.ThirdPrice, target->ThirdPrice);
     }
-}
-
-// The record's item when its notification list shows it (output mode 1), or none. The
-// caller holds record.Lock (the host's Delete takes it too).
-HostQuoteItem *ShownItemOf(TDataIndex &record) {
-    if (record.OutputMode != 1) return nullptr;
-    TDataList *list = record.NotifyList.get();
-    if (!list || list->Count() == 0 || list->Item(0) != record.HostQuoteItem) return nullptr;
-    return static_cast<HostQuoteItem *>(list->Item(0));
 }
 
 // Levels 0 to n-1 of those read, where they differ from the block's (which still holds
 // the values the item shows), into the item's level slots.
 inline void ShowLevelsUpTo(int32_t n, const TQuoteRecord &block, const LevelArrays &v, THostQuote &target) {
-    const auto show = [](double was, double now, uint8_t *slot) {
-        if (BitsOf(was) != BitsOf(now)) DoubleToExtended(now, slot);
-    };
+    const auto show = ShowChange;
     const auto showVolume = [](uint32_t was, uint32_t now, uint8_t *slot) {
         if (was != now) UInt32ToExtended(now, slot);
     };
@@ -169,7 +150,11 @@ void RefreshHostQuote(const TDataIndex &record, HostQuoteItem *item) {
         WriteName(record, &item->quote);
         item->shown.named = true;
     }
-    WriteValues<false>(record, &item->quote, item->shown);
+    // A simple quote's or order book's notice finds what its push wrote shown already.
+    const PushCounts &shown = item->shown.written;
+    if (shown.prices != record.Pushed.prices || shown.levels != record.Pushed.levels ||
+        shown.limits != record.Pushed.limits)
+        WriteValues<false>(record, &item->quote, item->shown);
 #ifndef NDEBUG
     // A writer of a record's prices or levels that does not count its write leaves the item
     // behind the record: debug builds hold every refresh against a full rebuild.
@@ -190,17 +175,20 @@ void ApplyBookLevels(TDataIndex &record, const BookLevels &levels, bool notify) 
     }
     ApplyRealBidOffer(block, levels);
 #ifndef NDEBUG
-    // The item's levels after the pass are those of a full rebuild (a record that has no
-    // window is told nothing, so no refresh holds them against one).
-    if (current) {
-        THostQuote rebuilt;
-        FillHostQuote(record, &rebuilt);
-        const size_t from = offsetof(THostQuote, BidPrice), to = offsetof(THostQuote, UpLimit);
-        assert(std::memcmp(reinterpret_cast<const uint8_t *>(&rebuilt) + from,
-                           reinterpret_cast<const uint8_t *>(&item->quote) + from, to - from) == 0 &&
-               "the levels shown in the pass that writes them");
-    }
+    if (current) HoldAgainstRebuild(record, *item, offsetof(THostQuote, BidPrice), offsetof(THostQuote, UpLimit));
 #endif
 }
+
+#ifndef NDEBUG
+namespace host_quote_pass {
+void HoldAgainstRebuild(const TDataIndex &record, const HostQuoteItem &item, size_t from, size_t to) {
+    THostQuote rebuilt;
+    FillHostQuote(record, &rebuilt);
+    assert(std::memcmp(reinterpret_cast<const uint8_t *>(&rebuilt) + from,
+                       reinterpret_cast<const uint8_t *>(&item.quote) + from, to - from) == 0 &&
+           "the values shown in the pass that writes them");
+}
+} // namespace host_quote_pass
+#endif
 
 } // namespace vs

@@ -2,10 +2,13 @@
 // notification item of an output-mode-1 record, a THostQuote kept current in place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "store/data_index.h"
 #include "store/level_writers.h"
+#include "support/extended.h"
 #include "veloshell/records.h"
 
 namespace vs {
@@ -16,19 +19,17 @@ namespace vs {
 // character; volumes of the order book are read unsigned; numbers become exact extended.
 void FillHostQuote(const TDataIndex &record, THostQuote *target);
 
-// What a THostQuote item shows of its record besides its own bytes. The item's prices
-// and levels are compared only when the record's count of their writes (PushCounts: every
-// writer of a record's prices or levels counts its write) moved since the item last showed
-// them: a simple quote leaves the levels as they were, an order book the prices. The order
-// book's push brings the item's levels up to date itself, in the pass that writes the
-// block (ApplyBookLevels), so its notice finds them current; a refresh after any other
-// write of the levels compares each level's extended bytes with the item's. The limit
-// prices have a count of their own (the simple quote, the VCM and CAS bands and the band's
-// expiry count their writes). Prices are compared as bits, so that a NaN is not rewritten
-// on every push and -0.0 replaces 0.0.
+// What a THostQuote item shows of its record besides its own bytes. The item's prices,
+// levels and limit prices are compared only when the record's count of their writes
+// (PushCounts: every writer counts its write) moved since the item last showed them: a
+// simple quote leaves the levels as they were, an order book the prices and limits. The
+// simple quote's and the order book's pushes bring the item's values up to date
+// themselves, in the pass that writes the block (ApplyQuotePrices, ApplyBookLevels):
+// each value whose bits differ from the block's is converted into its slot, so a NaN is
+// not rewritten on every push and -0.0 replaces 0.0, and their notice finds the item
+// current. A refresh after any other write compares each value's extended bytes with the
+// item's.
 struct HostQuoteShown {
-    uint64_t prices[7];    // last, previous close, open, high, low, volume, amount
-    uint64_t limits[3];    // upper and lower limit price, third price
     PushCounts written;    // the record's write counts the item shows
     bool named;            // the record had its name (a name is set once, never changed)
 };
@@ -59,5 +60,97 @@ void RefreshHostQuote(const TDataIndex &record, HostQuoteItem *item);
 // only the shown levels whose values differ from the block's, each once, with its new
 // value. Otherwise the item is left to the next refresh. The caller holds record.Lock.
 void ApplyBookLevels(TDataIndex &record, const BookLevels &levels, bool notify);
+
+// The seven prices of a simple quote, as the block holds them, and its limit prices (not
+// written while a VCM band holds them).
+struct QuotePrices {
+    double last, prevClose, open, high, low, volume, amount;
+    double upper, lower;
+    bool limits;
+};
+
+// What the handlers' passes share, inline: a push pays no call for them.
+namespace host_quote_pass {
+
+inline uint64_t BitsOf(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The record's item when its notification list shows it (output mode 1), or none. The
+// caller holds record.Lock (the host's Delete takes it too).
+inline HostQuoteItem *ShownItemOf(TDataIndex &record) {
+    const TDataList *list = record.NotifyList.get();
+    if (record.OutputMode != 1 || !list) return nullptr;
+    void *const item = list->Item(0);
+    return item && item == record.HostQuoteItem ? static_cast<HostQuoteItem *>(item) : nullptr;
+}
+
+// Where a value differs from the block's (which still holds what the item shows), its
+// slot gets the new one.
+inline void ShowChange(double was, double now, uint8_t *slot) {
+    if (BitsOf(was) != BitsOf(now)) DoubleToExtended(now, slot);
+}
+
+#ifndef NDEBUG
+// Debug builds: the item's bytes from..to after a pass that writes them with the block are
+// those of a full rebuild (a record without a window is told nothing, so no refresh holds
+// them against one).
+void HoldAgainstRebuild(const TDataIndex &record, const HostQuoteItem &item, size_t from, size_t to);
+#endif
+
+} // namespace host_quote_pass
+
+// A simple quote's prices into the record's block and its limit prices into the price
+// information, each counted as a write; the item's slots in the same pass, as
+// ApplyBookLevels does for the levels. Inline: it is the simple quote's own step. The
+// caller holds record.Lock.
+[[gnu::always_inline]] inline void ApplyQuotePrices(TDataIndex &record, const QuotePrices &p, bool notify) {
+    using namespace host_quote_pass;
+    HostQuoteItem *const item = notify ? ShownItemOf(record) : nullptr;
+    if (p.limits) {
+        const bool current = item && item->shown.written.limits == record.Pushed.limits;
+        record.Pushed.limits++;
+        TPriceInfoExtra &info = *record.PriceInfo;
+        if (current) {
+            ShowChange(info.UpLimitPrice, p.upper, item->quote.UpLimit);
+            ShowChange(info.DownLimitPrice, p.lower, item->quote.DownLimit);
+            item->shown.written.limits = record.Pushed.limits;
+        }
+        info.UpLimitPrice = p.upper;
+        info.DownLimitPrice = p.lower;
+#ifndef NDEBUG
+        if (current) HoldAgainstRebuild(record, *item, offsetof(THostQuote, UpLimit), offsetof(THostQuote, Pad1034));
+#endif
+    }
+    const bool current = item && item->shown.written.prices == record.Pushed.prices;
+    record.Pushed.prices++;
+    TQuoteRecord *const block = record.Quote.get();
+    if (current) {
+        if (block) {
+            THostQuote &target = item->quote;
+            ShowChange(block->Last, p.last, target.Last);
+            ShowChange(block->PrevClose, p.prevClose, target.PrevClose);
+            ShowChange(block->Open, p.open, target.Open);
+            ShowChange(block->High, p.high, target.High);
+            ShowChange(block->Low, p.low, target.Low);
+            ShowChange(block->Volume, p.volume, target.Volume);
+            ShowChange(block->Amount, p.amount, target.Amount);
+        }
+        item->shown.written.prices = record.Pushed.prices;
+    }
+    if (!block) return;
+    block->Last = p.last;
+    block->Open = p.open;
+    block->High = p.high;
+    block->Low = p.low;
+    block->PrevClose = p.prevClose;
+    block->Volume = p.volume;
+    block->Amount = p.amount;
+#ifndef NDEBUG
+    if (current) HoldAgainstRebuild(record, *item, offsetof(THostQuote, Last), offsetof(THostQuote, BidPrice));
+#endif
+}
 
 } // namespace vs

@@ -211,5 +211,82 @@ TEST_F(ApplyBookLevelsTest, AnItemBehindOrAPushNotToldWaitsForItsRefresh) {
     }
 }
 
+// A simple quote's push writes the item's price and limit slots in the pass that writes
+// the block, on the same terms as the order book's.
+class ApplyQuotePricesTest : public ApplyBookLevelsTest {
+protected:
+    // The block's prices with the last price, volume and amount changed (a trade), and
+    // the limit prices changed unless a VCM band holds them.
+    QuotePrices Trade(bool limits) const {
+        const TQuoteRecord &q = *record_->Quote;
+        return {10.25, q.PrevClose, q.Open, q.High, q.Low, q.Volume + 300, q.Amount + 3075, 11.5, -0.0, limits};
+    }
+    void SetUp() override {
+        TQuoteRecord &q = *record_->Quote;
+        q.Last = 10.2;
+        q.PrevClose = 10.0;
+        q.Open = 10.1;
+        q.High = 10.3;
+        q.Low = 9.9;
+        q.Volume = 1000;
+        q.Amount = 10200;
+        record_->PriceInfo->UpLimitPrice = 11.0;
+        record_->PriceInfo->DownLimitPrice = 0.0;
+        ApplyBookLevelsTest::SetUp();
+    }
+};
+
+TEST_F(ApplyQuotePricesTest, ChangedPricesAreShownInTheSamePass) {
+    for (bool limits : {true, false}) {
+        SCOPED_TRACE(limits ? "limits written" : "limits held by a VCM band");
+        SetUp();
+        ApplyQuotePrices(*record_, Trade(limits), true);
+        EXPECT_EQ(record_->Quote->Last, 10.25);
+        EXPECT_EQ(ExtendedAt(item_->quote.Last), ExtendedOf(10.25));
+        EXPECT_EQ(ExtendedAt(item_->quote.Volume), ExtendedOf(1300.0));
+        EXPECT_EQ(ExtendedAt(item_->quote.UpLimit), ExtendedOf(limits ? 11.5 : 11.0));
+        EXPECT_EQ(ExtendedAt(item_->quote.DownLimit), ExtendedOf(limits ? -0.0 : 0.0)) << "-0.0 replaces 0.0";
+        EXPECT_TRUE(ShowsRebuild());
+        EXPECT_EQ(item_->shown.written.prices, record_->Pushed.prices);
+        EXPECT_EQ(item_->shown.written.limits, record_->Pushed.limits);
+    }
+}
+
+#ifdef NDEBUG
+// As for the levels: a price that did not change is not written (debug builds would fail
+// the mark against their full rebuild).
+TEST_F(ApplyQuotePricesTest, UnchangedSlotsAreNotWritten) {
+    item_->quote.Open[0] ^= 0xFF;
+    const uint8_t marked = item_->quote.Open[0];
+    ApplyQuotePrices(*record_, Trade(true), true);
+    EXPECT_EQ(item_->quote.Open[0], marked);
+    EXPECT_EQ(ExtendedAt(item_->quote.Last), ExtendedOf(10.25));
+}
+#endif
+
+TEST_F(ApplyQuotePricesTest, AnItemBehindOrAPushNotToldWaitsForItsRefresh) {
+    const struct {
+        const char *what;
+        bool behind, notify;
+    } cases[] = {{"prices and limits written since the item showed them", true, true},
+                 {"a push that tells nobody", false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        if (c.behind) {
+            record_->Quote->High = 10.4; // counted writes, as a snapshot's and a band's
+            record_->Pushed.prices++;
+            record_->PriceInfo->DownLimitPrice = 9.5;
+            record_->Pushed.limits++;
+        }
+        const THostQuote before = item_->quote;
+        ApplyQuotePrices(*record_, Trade(true), c.notify);
+        EXPECT_EQ(std::memcmp(&before, &item_->quote, sizeof before), 0) << "the item is left as it was";
+        EXPECT_EQ(record_->Quote->Last, 10.25) << "the block has the prices";
+        RefreshHostQuote(*record_, item_);
+        EXPECT_TRUE(ShowsRebuild()) << "the refresh compares every shown price";
+    }
+}
+
 } // namespace
 } // namespace vs
