@@ -25,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 // queue stands for the one receiving thread and holds 10,000 in all.
 constexpr size_t kQueueLimit = 10000;
 constexpr std::chrono::microseconds kLookBeforeSleep(50);
+constexpr std::chrono::microseconds kBetweenLooks(4);
 
 struct Timer {
     uintptr_t window;
@@ -409,8 +410,15 @@ extern "C" __attribute__((visibility("default"))) int vs_posix_get_message(VsPos
             // A feed posts in quick succession: look a few microseconds before sleeping,
             // so that neither side pays a kernel wake for each message.
             looked = true;
+            // A look at an empty ring pulls the line of the slot the next post writes, and
+            // that post then waits for it at its next locked instruction: looks far enough
+            // apart let a few messages gather for each one.
             const Clock::time_point until = std::min(deadline, now + kLookBeforeSleep);
-            while (!q.messages.Ready() && Clock::now() < until) Pause();
+            Clock::time_point look = now;
+            do {
+                look += kBetweenLooks;
+                while (Clock::now() < look) Pause();
+            } while (!q.messages.Ready() && look < until);
             continue;
         }
         std::unique_lock<std::mutex> lock(q.mutex);
