@@ -70,7 +70,8 @@ public:
                     s.message.store(m.message, std::memory_order_relaxed);
                     s.wParam.store(m.wParam, std::memory_order_relaxed);
                     s.lParam.store(m.lParam, std::memory_order_relaxed);
-                    s.seq.store(pos + 1, std::memory_order_release);
+                    // Sequentially consistent: the handshake with a waiting pump (Post below).
+                    s.seq.store(pos + 1, std::memory_order_seq_cst);
                     return true;
                 }
             } else if (Before(seq & ~kWithdrawn, pos)) {
@@ -111,9 +112,10 @@ public:
     }
 
     // Whether a message waits at the head (a withdrawn one counts: taking it passes it).
+    // Sequentially consistent: a pump about to wait looks here last.
     bool Ready() const {
-        const uint64_t pos = head_.load(std::memory_order_relaxed);
-        return (slots_[pos % kSlots].seq.load(std::memory_order_acquire) & ~kWithdrawn) == pos + 1;
+        const uint64_t pos = head_.load(std::memory_order_seq_cst);
+        return (slots_[pos % kSlots].seq.load(std::memory_order_seq_cst) & ~kWithdrawn) == pos + 1;
     }
 
     // Marks the queued messages `drop` accepts as withdrawn; the number marked. A message
@@ -125,10 +127,10 @@ public:
             Slot &s = slots_[pos % kSlots];
             uint64_t full = pos + 1;
             if (s.seq.load(std::memory_order_acquire) != full) continue;
-            const VsPosixMessage m{s.window.load(std::memory_order_relaxed), s.message.load(std::memory_order_relaxed),
-                                   s.wParam.load(std::memory_order_relaxed), s.lParam.load(std::memory_order_relaxed)};
-            // Still this position's message? Otherwise a pump took it and a post reused the slot.
-            std::atomic_thread_fence(std::memory_order_acquire);
+            // Acquire loads, so that the second look at the word comes after them: still this
+            // position's message? Otherwise a pump took it and a post reused the slot.
+            const VsPosixMessage m{s.window.load(std::memory_order_acquire), s.message.load(std::memory_order_acquire),
+                                   s.wParam.load(std::memory_order_acquire), s.lParam.load(std::memory_order_acquire)};
             if (s.seq.load(std::memory_order_relaxed) != full || !drop(m)) continue;
             // Counted before the mark, so that a pump passing the mark never counts below zero.
             withdrawnInRing_.fetch_add(1, std::memory_order_relaxed);
@@ -318,10 +320,9 @@ Clock::time_point NextDue(Queue &q, Clock::time_point limit) {
 bool Post(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) {
     Queue &q = queue();
     if (!q.messages.Post(VsPosixMessage{window, message, wParam, lParam})) return false; // a host that stopped pumping
-    // Against the waiting pump's count-then-look: either it sees this message in its last
-    // look, or this post sees it counted and wakes it.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (q.waiters.load(std::memory_order_relaxed) > 0) {
+    // Against the waiting pump's count-then-look, all sequentially consistent: either it sees
+    // this message in its last look, or this post sees it counted and wakes it.
+    if (q.waiters.load(std::memory_order_seq_cst) > 0) {
         // Taking the mutex waits out a pump between its last look and its wait, so the
         // wake reaches it. One message needs one pumping thread; a woken thread that finds
         // it gone (another pumping thread took it) waits again.
@@ -422,8 +423,7 @@ extern "C" __attribute__((visibility("default"))) int vs_posix_get_message(VsPos
             continue;
         }
         std::unique_lock<std::mutex> lock(q.mutex);
-        q.waiters.fetch_add(1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        q.waiters.fetch_add(1, std::memory_order_seq_cst);
         if (!q.messages.Ready()) q.changed.wait_until(lock, NextDue(q, deadline));
         q.waiters.fetch_sub(1, std::memory_order_relaxed);
     }
