@@ -240,7 +240,9 @@ void Session::PushLoop(int partition) {
         const Clock::time_point now = Clock::now();
         next += interval;
         if (next + interval < now) next = now; // after a stall, no burst of rounds
-        if (pushCv_.wait_until(lock, next, woken)) {
+        // A round already due starts at once: a timed wait for a moment that has passed still
+        // sleeps for the timer slack (some 50 us), which would pace a fast feed by the kernel.
+        if (next <= now ? woken() : pushCv_.wait_until(lock, next, woken)) {
             next = Clock::now();
             continue;
         }

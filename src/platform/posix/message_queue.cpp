@@ -4,7 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <ctime>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -22,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 // queue stands for the one receiving thread and holds 10,000 in all.
 constexpr size_t kQueueLimit = 10000;
 constexpr std::chrono::microseconds kLookBeforeSleep(50);
+constexpr std::chrono::microseconds kBetweenLooks(4);
 
 struct Timer {
     uintptr_t window;
@@ -37,55 +41,192 @@ struct TimerWindow {
     std::thread::id owner;
 };
 
-// The posted messages, oldest first, in a ring that is allocated once: a post never
-// allocates.
+// The posted messages, oldest first, in a ring that is allocated once and takes no lock:
+// a bounded array queue with a sequence word per slot. Position p lives in slot p % kSlots;
+// the slot's word is p while the slot is free for p, p + 1 once p's message is in it, and
+// p + kSlots once it is taken (free for the next round). A post claims the tail and writes
+// its slot, a pump claims the head and takes its slot, so the two sides share only the
+// slot that passes between them.
+//
+// A withdrawn message is marked in its slot's word (kWithdrawn) by a compare-and-swap that
+// races the pump's own swap on the same word: exactly one of them wins. The withdrawn
+// message keeps its place until a pump (or the withdrawal itself, while the withdrawn
+// messages lead the ring) passes it. It does not count against the limit: the limit counts
+// the messages still to be delivered, as Windows counts a thread's queue. The ring has
+// room for kSlots - kQueueLimit withdrawn messages besides a full queue; only a host that
+// stops pumping while its queue is withdrawn again and again behind one live message can
+// fill those places, and then a post is refused as from a full queue.
 class Ring {
 public:
-    Ring() : slots_(kQueueLimit) {}
-    size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
-    bool full() const { return count_ == slots_.size(); }
-    void push_back(const VsPosixMessage &m) { slots_[(head_ + count_++) % slots_.size()] = m; }
-    const VsPosixMessage &front() const { return slots_[head_]; }
-    void pop_front() {
-        head_ = (head_ + 1) % slots_.size();
-        --count_;
-    }
-    void clear() { head_ = count_ = 0; }
-    // Drops the messages `drop` accepts; the others keep their order.
-    template <class Drop> void remove_if(Drop drop) {
-        size_t kept = 0;
-        for (size_t i = 0; i < count_; ++i) {
-            const VsPosixMessage &m = slots_[(head_ + i) % slots_.size()];
-            if (drop(m)) continue;
-            if (kept != i) slots_[(head_ + kept) % slots_.size()] = m;
-            ++kept;
+    bool Post(const VsPosixMessage &m) {
+        uint64_t pos = tail_.load(std::memory_order_relaxed);
+        for (;;) {
+            Slot &s = slots_[pos % kSlots];
+            const uint64_t seq = s.seq.load(std::memory_order_acquire);
+            if (seq == pos) {
+                if (Full(pos)) return false;
+                if (tail_.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
+                    s.window.store(m.window, std::memory_order_relaxed);
+                    s.message.store(m.message, std::memory_order_relaxed);
+                    s.wParam.store(m.wParam, std::memory_order_relaxed);
+                    s.lParam.store(m.lParam, std::memory_order_relaxed);
+                    // Sequentially consistent: the handshake with a waiting pump (Post below).
+                    s.seq.store(pos + 1, std::memory_order_seq_cst);
+                    return true;
+                }
+            } else if (Before(seq & ~kWithdrawn, pos)) {
+                return false; // the slot still holds a message of the round before
+            } else {
+                pos = tail_.load(std::memory_order_relaxed); // another post took pos
+            }
         }
-        count_ = kept;
+    }
+
+    // The oldest message still to be delivered, passing withdrawn ones; false when there
+    // is none (also while the oldest one's post has claimed its place and not yet written it).
+    bool Take(VsPosixMessage *out) {
+        uint64_t pos = head_.load(std::memory_order_relaxed);
+        for (;;) {
+            Slot &s = slots_[pos % kSlots];
+            const uint64_t seq = s.seq.load(std::memory_order_acquire);
+            if ((seq & ~kWithdrawn) == pos + 1) {
+                if (!head_.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) continue;
+                if (!(seq & kWithdrawn)) {
+                    VsPosixMessage m{s.window.load(std::memory_order_relaxed), s.message.load(std::memory_order_relaxed),
+                                     s.wParam.load(std::memory_order_relaxed), s.lParam.load(std::memory_order_relaxed)};
+                    uint64_t full = pos + 1;
+                    if (s.seq.compare_exchange_strong(full, pos + kSlots, std::memory_order_release,
+                                                      std::memory_order_acquire)) {
+                        if (out) *out = m;
+                        return true;
+                    }
+                }
+                Pass(s, pos); // withdrawn, before or after this pump claimed its place
+                ++pos;
+            } else if (Before(seq & ~kWithdrawn, pos + 1)) {
+                return false;
+            } else {
+                pos = head_.load(std::memory_order_relaxed); // another pump took pos
+            }
+        }
+    }
+
+    // Whether a message waits at the head (a withdrawn one counts: taking it passes it).
+    // Sequentially consistent: a pump about to wait looks here last.
+    bool Ready() const {
+        const uint64_t pos = head_.load(std::memory_order_seq_cst);
+        return (slots_[pos % kSlots].seq.load(std::memory_order_seq_cst) & ~kWithdrawn) == pos + 1;
+    }
+
+    // Marks the queued messages `drop` accepts as withdrawn; the number marked. A message
+    // a pump has already taken is not among them.
+    template <class Drop> size_t Withdraw(Drop drop) {
+        size_t withdrawn = 0;
+        const uint64_t end = tail_.load(std::memory_order_acquire);
+        for (uint64_t pos = head_.load(std::memory_order_acquire); pos < end; ++pos) {
+            Slot &s = slots_[pos % kSlots];
+            uint64_t full = pos + 1;
+            if (s.seq.load(std::memory_order_acquire) != full) continue;
+            // Acquire loads, so that the second look at the word comes after them: still this
+            // position's message? Otherwise a pump took it and a post reused the slot.
+            const VsPosixMessage m{s.window.load(std::memory_order_acquire), s.message.load(std::memory_order_acquire),
+                                   s.wParam.load(std::memory_order_acquire), s.lParam.load(std::memory_order_acquire)};
+            if (s.seq.load(std::memory_order_relaxed) != full || !drop(m)) continue;
+            // Counted before the mark, so that a pump passing the mark never counts below zero.
+            withdrawnInRing_.fetch_add(1, std::memory_order_relaxed);
+            if (s.seq.compare_exchange_strong(full, full | kWithdrawn, std::memory_order_release,
+                                              std::memory_order_relaxed))
+                ++withdrawn;
+            else
+                withdrawnInRing_.fetch_sub(1, std::memory_order_relaxed); // a pump took it first
+        }
+        PassWithdrawnAtHead();
+        return withdrawn;
+    }
+
+    // Takes and drops what is queued now.
+    void Clear() {
+        const uint64_t end = tail_.load(std::memory_order_acquire);
+        while (Before(head_.load(std::memory_order_relaxed), end) && Take(nullptr)) {
+        }
     }
 
 private:
-    std::vector<VsPosixMessage> slots_;
-    size_t head_ = 0, count_ = 0;
+    static constexpr size_t kSlots = 16384;
+    static constexpr uint64_t kWithdrawn = uint64_t(1) << 63;
+
+    struct alignas(32) Slot {
+        std::atomic<uint64_t> seq;
+        // Atomics because a withdrawal reads them while a pump may take the slot and a post
+        // refill it (it then finds the word changed and ignores what it read).
+        std::atomic<uint32_t> window{0}, message{0};
+        std::atomic<intptr_t> wParam{0}, lParam{0};
+    };
+
+    static bool Before(uint64_t a, uint64_t b) { return static_cast<int64_t>(a - b) < 0; }
+
+    // A post at pos would make more than kQueueLimit messages to deliver. The head a post
+    // last read is at or behind the real one, so the count it gives is at least the real
+    // count: the pump's line is read only when that count reaches the limit.
+    bool Full(uint64_t pos) {
+        if (Before(pos - seenHead_.load(std::memory_order_relaxed), kQueueLimit)) return false;
+        const uint64_t head = head_.load(std::memory_order_acquire);
+        seenHead_.store(head, std::memory_order_relaxed);
+        const int64_t waiting =
+            static_cast<int64_t>(pos - head) - withdrawnInRing_.load(std::memory_order_relaxed);
+        return waiting >= static_cast<int64_t>(kQueueLimit);
+    }
+
+    // Frees the slot of a withdrawn message at pos, which this thread has claimed.
+    void Pass(Slot &s, uint64_t pos) {
+        s.seq.store(pos + kSlots, std::memory_order_release);
+        withdrawnInRing_.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    // Passes the withdrawn messages that lead the ring, so that a host that is not pumping
+    // gets their places back.
+    void PassWithdrawnAtHead() {
+        uint64_t pos = head_.load(std::memory_order_relaxed);
+        for (;;) {
+            Slot &s = slots_[pos % kSlots];
+            if (s.seq.load(std::memory_order_acquire) != ((pos + 1) | kWithdrawn)) return;
+            if (!head_.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) continue;
+            Pass(s, pos);
+            ++pos;
+        }
+    }
+
+    // The posts' line, the pumps' line and the withdrawals' count apart, so that a post
+    // and a pump touch each other's lines only through the slot that passes between them.
+    alignas(64) std::atomic<uint64_t> tail_{0};
+    std::atomic<uint64_t> seenHead_{0};
+    alignas(64) std::atomic<uint64_t> head_{0};
+    alignas(64) std::atomic<int64_t> withdrawnInRing_{0};
+    alignas(64) std::unique_ptr<Slot[]> slots_ = MakeSlots();
+
+    static std::unique_ptr<Slot[]> MakeSlots() {
+        std::unique_ptr<Slot[]> slots(new Slot[kSlots]);
+        for (size_t i = 0; i < kSlots; ++i) slots[i].seq.store(i, std::memory_order_relaxed);
+        return slots;
+    }
 };
 
 struct Queue {
-    // The posting threads and the pump take the mutex for a few instructions each: apart
-    // from the count a waiting pump watches, so that the watching does not steal its line.
-    alignas(64) std::mutex mutex;
-    std::condition_variable changed;
-    // Threads inside vs_posix_get_message's wait, counted under the mutex: a post wakes
-    // a thread only when one waits (a thread that is not waiting finds the message
-    // when it next looks), so a host busy pumping costs the posting thread no kernel call.
-    int waiters = 0;
     Ring messages;
-    // The number of messages, also read without the mutex by a pump about to wait.
-    alignas(64) std::atomic<size_t> queued{0};
-    std::vector<TimerWindow> windows;
-    std::vector<Timer> timers;
+    // Threads inside vs_posix_get_message's wait, counted under the mutex and read by every
+    // post after its sequentially consistent publish: a post wakes a thread only when one
+    // waits, so a host busy pumping costs the posting thread no lock and no kernel call. Read-mostly, beside the
+    // timers' earliest due time that every pump call reads.
+    alignas(64) std::atomic<int> waiters{0};
     // The earliest due time of all timers (steady clock ticks; the largest value when there
     // are none), also read without the mutex: a pump runs no timer before then.
     std::atomic<Clock::rep> earliestDue{std::numeric_limits<Clock::rep>::max()};
+    // Guards the timers and the timer windows, and orders a waiting pump's last look at the
+    // ring against a post's wake.
+    alignas(64) std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<TimerWindow> windows;
+    std::vector<Timer> timers;
     uintptr_t nextWindow = 0x7F000001;
 };
 
@@ -103,16 +244,6 @@ inline void Pause() {
 #endif
 }
 
-// The queue's mutex is held for a few instructions at a time: a thread that finds it taken
-// tries again for a moment before it sleeps in the kernel (and makes its holder wake it).
-void LockSoon(std::unique_lock<std::mutex> &lock) {
-    for (int i = 0; i < 64; ++i) {
-        if (lock.try_lock()) return;
-        Pause();
-    }
-    lock.lock();
-}
-
 // After every change of the timers, under the mutex.
 void NoteEarliestDue(Queue &q) {
     Clock::rep earliest = std::numeric_limits<Clock::rep>::max();
@@ -126,10 +257,34 @@ bool OwnedByCaller(Queue &q, uintptr_t window) {
     return false;
 }
 
+// Whether a timer may be due, cheaply: the pump asks before every message. The coarse clock
+// is a word the kernel updates each tick (a few milliseconds) and lags the steady clock by
+// less than its resolution, so only the last tick before a due time reads the steady one.
+bool TimerMayBeDue(Queue &q) {
+    const Clock::rep due = q.earliestDue.load(std::memory_order_acquire);
+    if (due == std::numeric_limits<Clock::rep>::max()) return false;
+#ifdef CLOCK_MONOTONIC_COARSE
+    static const Clock::rep resolution = [] {
+        timespec r{};
+        clock_getres(CLOCK_MONOTONIC_COARSE, &r);
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(r.tv_sec) +
+                                                          std::chrono::nanoseconds(r.tv_nsec))
+            .count();
+    }();
+    timespec coarse{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse);
+    const Clock::rep lagging = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(coarse.tv_sec) +
+                                                                           std::chrono::nanoseconds(coarse.tv_nsec))
+                                   .count();
+    if (lagging + resolution < due) return false;
+#endif
+    return Clock::now().time_since_epoch().count() >= due;
+}
+
 // Runs due timers of the calling thread's windows, without the queue lock held.
 void RunDueTimers() {
     Queue &q = queue();
-    if (Clock::now().time_since_epoch().count() < q.earliestDue.load(std::memory_order_acquire)) return;
+    if (!TimerMayBeDue(q)) return;
     std::vector<Timer> due;
     {
         std::lock_guard<std::mutex> lock(q.mutex);
@@ -164,28 +319,22 @@ Clock::time_point NextDue(Queue &q, Clock::time_point limit) {
 
 bool Post(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) {
     Queue &q = queue();
-    bool wake;
-    {
-        std::unique_lock<std::mutex> lock(q.mutex, std::defer_lock);
-        LockSoon(lock);
-        if (q.messages.full()) return false; // a host that stopped pumping
-        q.messages.push_back(VsPosixMessage{window, message, wParam, lParam});
-        q.queued.store(q.messages.size(), std::memory_order_relaxed);
-        wake = q.waiters > 0;
+    if (!q.messages.Post(VsPosixMessage{window, message, wParam, lParam})) return false; // a host that stopped pumping
+    // Against the waiting pump's count-then-look, all sequentially consistent: either it sees
+    // this message in its last look, or this post sees it counted and wakes it.
+    if (q.waiters.load(std::memory_order_seq_cst) > 0) {
+        // Taking the mutex waits out a pump between its last look and its wait, so the
+        // wake reaches it. One message needs one pumping thread; a woken thread that finds
+        // it gone (another pumping thread took it) waits again.
+        { std::lock_guard<std::mutex> lock(q.mutex); }
+        q.changed.notify_one();
     }
-    // One message needs one pumping thread; a woken thread that finds it gone (another
-    // pumping thread took it) waits again.
-    if (wake) q.changed.notify_one();
     return true;
 }
 
 size_t RemoveQueued(uint32_t message, const std::function<bool(intptr_t)> &remove) {
-    Queue &q = queue();
-    std::lock_guard<std::mutex> lock(q.mutex);
-    size_t before = q.messages.size();
-    q.messages.remove_if([&](const VsPosixMessage &m) { return m.message == message && remove(m.lParam); });
-    q.queued.store(q.messages.size(), std::memory_order_relaxed);
-    return before - q.messages.size();
+    return queue().messages.Withdraw(
+        [&](const VsPosixMessage &m) { return m.message == message && remove(m.lParam); });
 }
 
 uintptr_t CreateTimerWindow() {
@@ -246,39 +395,40 @@ extern "C" __attribute__((visibility("default"))) int vs_posix_get_message(VsPos
                                                                            int32_t timeoutMs) {
     using namespace vs::posixq;
     Queue &q = queue();
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
-    bool looked = false;
+    // The clock is read for the deadline only once there is nothing to take.
+    bool dated = false, looked = false;
+    Clock::time_point deadline;
     for (;;) {
         RunDueTimers();
-        std::unique_lock<std::mutex> lock(q.mutex, std::defer_lock);
-        LockSoon(lock);
-        if (!q.messages.empty()) {
-            if (out) *out = q.messages.front();
-            q.messages.pop_front();
-            q.queued.store(q.messages.size(), std::memory_order_relaxed);
-            return 1;
+        if (q.messages.Take(out)) return 1;
+        const Clock::time_point now = Clock::now();
+        if (!dated) {
+            dated = true;
+            deadline = now + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
         }
-        Clock::time_point now = Clock::now();
         if (now >= deadline) return 0;
         if (!looked) {
             // A feed posts in quick succession: look a few microseconds before sleeping,
             // so that neither side pays a kernel wake for each message.
             looked = true;
-            lock.unlock();
+            // A look at an empty ring pulls the line of the slot the next post writes, and
+            // that post then waits for it at its next locked instruction: looks far enough
+            // apart let a few messages gather for each one.
             const Clock::time_point until = std::min(deadline, now + kLookBeforeSleep);
-            while (q.queued.load(std::memory_order_relaxed) == 0 && Clock::now() < until) Pause();
+            Clock::time_point look = now;
+            do {
+                look += kBetweenLooks;
+                while (Clock::now() < look) Pause();
+            } while (!q.messages.Ready() && look < until);
             continue;
         }
-        ++q.waiters;
-        q.changed.wait_until(lock, NextDue(q, deadline));
-        --q.waiters;
+        std::unique_lock<std::mutex> lock(q.mutex);
+        q.waiters.fetch_add(1, std::memory_order_seq_cst);
+        if (!q.messages.Ready()) q.changed.wait_until(lock, NextDue(q, deadline));
+        q.waiters.fetch_sub(1, std::memory_order_relaxed);
     }
 }
 
 extern "C" __attribute__((visibility("default"))) void vs_posix_clear_messages(void) {
-    using namespace vs::posixq;
-    Queue &q = queue();
-    std::lock_guard<std::mutex> lock(q.mutex);
-    q.messages.clear();
-    q.queued.store(0, std::memory_order_relaxed);
+    vs::posixq::queue().messages.Clear();
 }
