@@ -34,11 +34,12 @@ bool HongKongTypes(const PushContext &ctx) { return ctx.settings && ctx.settings
 template <class Quote>
 [[gnu::always_inline]] inline void HandleSimpleQuote(PushContext &ctx, char market, IPushMessage *message,
                                                      const Quote &quote) {
-    DealSIMPLEQUOTE(ctx, market, quote);
+    FoundRecord found; // the minute line's step looks the record up again only for another code
+    DealSIMPLEQUOTE(ctx, market, quote, &found);
     if (market == VS_MARKET_NEEQ)
         DealNEEQSIMPLEQUOTE(ctx, market, message);
     else
-        UpdateMinuteLine(ctx, market, quote);
+        UpdateMinuteLine(ctx, market, quote, &found);
 }
 
 [[gnu::always_inline]] inline void HandleKind(PushContext &ctx, int32_t kind, char market, IPushMessage *message) {

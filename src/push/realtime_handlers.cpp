@@ -106,8 +106,10 @@ public:
     // previous close, volume, amount and the three further values, the option block, the
     // limit prices, the Stock Connect quota, the futures value, and the time stamp of the
     // level-5 line (asked at every level, so the quote API sees one sequence).
-    void ReadQuote(const PushContext &ctx, char market, PushedQuote &q, QuotaValues &quota, bool &haveQuota,
-                   bool &useUhq) const {
+    // Always inlined: with the minute line's handler in the same file the compiler would
+    // otherwise call it, which costs a simple quote some 30 instructions.
+    [[gnu::always_inline]] void ReadQuote(const PushContext &ctx, char market, PushedQuote &q, QuotaValues &quota,
+                                          bool &haveQuota, bool &useUhq) const {
         // The object as a plain pointer: the calls below cannot change it, so it stays in a
         // register instead of being read back from the held reference before every call.
         ISimpleQuote *const data = subject_.data.get();
@@ -175,8 +177,10 @@ public:
     int32_t MinuteIndex() const { return push_.quote.minuteIndex; }
     int32_t Now() const { return now_; }
 
-    void ReadQuote(const PushContext &ctx, char market, PushedQuote &q, QuotaValues &quota, bool &haveQuota,
-                   bool &useUhq) const {
+    // Always inlined: with the minute line's handler in the same file the compiler would
+    // otherwise call it, which costs a simple quote some 30 instructions.
+    [[gnu::always_inline]] void ReadQuote(const PushContext &ctx, char market, PushedQuote &q, QuotaValues &quota,
+                                          bool &haveQuota, bool &useUhq) const {
         const RecordedQuote &r = push_.quote;
         q.last = r.last;
         q.prevClose = r.prevClose;
@@ -229,13 +233,15 @@ namespace {
 
 // Inlined into each entry below: the message's entry costs what it cost before it had two.
 template <class Source>
-[[gnu::always_inline]] inline void DealSimpleQuoteFrom(PushContext &ctx, char market, const Source &push) {
+[[gnu::always_inline]] inline void DealSimpleQuoteFrom(PushContext &ctx, char market, const Source &push,
+                                                      FoundRecord *found) {
     const int32_t now = push.Now();
     if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
     const CodeText &hostCode = push.HostCode();
     TDataIndex *record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
+    if (found) found->Keep(record, market, hostCode);
 
     // Everything from the push before the lock, in the order the update uses it: the name
     // (only while the record has none), the header's status, then the quote's values.
@@ -316,7 +322,12 @@ template <class Source>
 
 void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
     const ObjectQuoteSource push(ctx, message);
-    DealSimpleQuoteFrom(ctx, market, push);
+    DealSimpleQuoteFrom(ctx, market, push, nullptr);
+}
+
+void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message, FoundRecord *found) {
+    const ObjectQuoteSource push(ctx, message);
+    DealSimpleQuoteFrom(ctx, market, push, found);
 }
 
 CapturedQuote::CapturedQuote(const PushContext &ctx, const RecordedPush &captured) : push(captured), now(NowTimeInt()) {
@@ -324,9 +335,9 @@ CapturedQuote::CapturedQuote(const PushContext &ctx, const RecordedPush &capture
     if (ctx.market) ctx.market->ApiToHostCode(hostCode);
 }
 
-void DealSIMPLEQUOTE(PushContext &ctx, char market, const CapturedQuote &captured) {
+void DealSIMPLEQUOTE(PushContext &ctx, char market, const CapturedQuote &captured, FoundRecord *found) {
     const CapturedQuoteSource push(captured);
-    DealSimpleQuoteFrom(ctx, market, push);
+    DealSimpleQuoteFrom(ctx, market, push, found);
 }
 
 void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
@@ -360,12 +371,14 @@ void DealBIDOFF(PushContext &ctx, char market, IPushMessage *message) {
 namespace {
 
 template <class Source>
-[[gnu::always_inline]] inline void UpdateMinuteLineFrom(PushContext &ctx, char market, const Source &push) {
+[[gnu::always_inline]] inline void UpdateMinuteLineFrom(PushContext &ctx, char market, const Source &push,
+                                                       const FoundRecord *found) {
     const int32_t now = push.Now();
     if (!push) return;
     RecordReceiveTime(ctx, market, now, false);
     const CodeText &hostCode = push.HostCode();
-    TDataIndex *record = FindRealRecord(ctx, market, hostCode);
+    TDataIndex *record = found ? found->For(market, hostCode) : nullptr;
+    if (!record) record = FindRealRecord(ctx, market, hostCode);
     if (!record) return;
 
     // A real-time record has its minute list from the start; the list's count is published
@@ -414,12 +427,17 @@ template <class Source>
 
 void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
     const ObjectQuoteSource push(ctx, message);
-    UpdateMinuteLineFrom(ctx, market, push);
+    UpdateMinuteLineFrom(ctx, market, push, nullptr);
 }
 
-void UpdateMinuteLine(PushContext &ctx, char market, const CapturedQuote &captured) {
+void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message, const FoundRecord *found) {
+    const ObjectQuoteSource push(ctx, message);
+    UpdateMinuteLineFrom(ctx, market, push, found);
+}
+
+void UpdateMinuteLine(PushContext &ctx, char market, const CapturedQuote &captured, const FoundRecord *found) {
     const CapturedQuoteSource push(captured);
-    UpdateMinuteLineFrom(ctx, market, push);
+    UpdateMinuteLineFrom(ctx, market, push, found);
 }
 
 void DealMinute(PushContext &ctx, char market, IPushMessage *message) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "push/push_context.h"
 #include "api/quote_api.h"
@@ -17,10 +18,41 @@
 
 namespace vs {
 
+struct TDataIndex;
+
+// The record a simple quote's first handler found for its host code, handed to the minute
+// line's handler of the same push, which then looks it up only when its own code differs
+// (records stay until the store goes, so the pointer is good for the whole push).
+// A code longer than CodeText::kPadded is not kept: that push looks its record up twice.
+class FoundRecord {
+public:
+    void Keep(TDataIndex *record, char market, const CodeText &hostCode) {
+        record_ = hostCode.size() <= CodeText::kPadded ? record : nullptr;
+        market_ = market;
+        size_ = hostCode.size();
+        std::memcpy(padded_, hostCode.Padded(), sizeof padded_);
+    }
+    // The kept record when market and host code are the kept ones, else null.
+    TDataIndex *For(char market, const CodeText &hostCode) const {
+        uint64_t padded[2];
+        std::memcpy(padded, hostCode.Padded(), sizeof padded);
+        const bool same = market == market_ && hostCode.size() == size_ && padded[0] == padded_[0] &&
+                          padded[1] == padded_[1];
+        return same ? record_ : nullptr;
+    }
+
+private:
+    TDataIndex *record_ = nullptr;
+    char market_ = 0;
+    size_t size_ = 0;
+    uint64_t padded_[2] = {};
+};
+
 // Data kind 3: name, quote block, option block, limit prices (frozen for market I inside a
 // VCM window), the Stock Connect quota of market J, futures fields, rise/fall speed; then
 // the notification step.
 void DealSIMPLEQUOTE(PushContext &ctx, char market, veloapi::IPushMessage *message);
+void DealSIMPLEQUOTE(PushContext &ctx, char market, veloapi::IPushMessage *message, FoundRecord *found);
 // A simple-quote push that the recorder captured from its message, with what both of its
 // handlers need, found once: the host code of its API code and the time it is handled at.
 struct CapturedQuote {
@@ -31,14 +63,16 @@ struct CapturedQuote {
 };
 // The same from the capture: nothing is asked of the quote API again, and the record and
 // notification are those the message itself gives.
-void DealSIMPLEQUOTE(PushContext &ctx, char market, const CapturedQuote &captured);
+void DealSIMPLEQUOTE(PushContext &ctx, char market, const CapturedQuote &captured, FoundRecord *found);
 // Data kind 5: the order book levels; then the notification step.
 void DealBIDOFF(PushContext &ctx, char market, veloapi::IPushMessage *message);
 // Data kind 3 after DealSIMPLEQUOTE (markets other than 9): the minute line's current
 // minute. FMinuteIndex is written, but the handler works on its own copy of the index, and
 // an index outside 0 to 1,440 is ignored. Posts nothing.
+// Given the push's FoundRecord, it takes that record for a host code and market the same.
 void UpdateMinuteLine(PushContext &ctx, char market, veloapi::IPushMessage *message);
-void UpdateMinuteLine(PushContext &ctx, char market, const CapturedQuote &captured);
+void UpdateMinuteLine(PushContext &ctx, char market, veloapi::IPushMessage *message, const FoundRecord *found);
+void UpdateMinuteLine(PushContext &ctx, char market, const CapturedQuote &captured, const FoundRecord *found);
 // Data kind 2: appends the minutes that the minute line lacks. Swallows its errors.
 void DealMinute(PushContext &ctx, char market, veloapi::IPushMessage *message);
 

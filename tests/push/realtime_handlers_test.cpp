@@ -373,6 +373,49 @@ TEST_F(RealTimeTest, MinuteLineCurrentMinute) {
     EXPECT_EQ(PointOf(record, 0).Price, 10.2);
 }
 
+// A simple quote's two handlers share the record the first one found; the minute line's
+// handler takes it only for its own market and host code, and looks its record up otherwise.
+FoundRecord *gFound = nullptr;
+TEST_F(RealTimeTest, MinuteLineTakesTheFoundRecordOnlyForItsOwnCode) {
+    TDataIndex *own = AddRecord('1', "600000", 0x101, 1);
+    TDataIndex *other = AddRecord('1', "600001", 0x101, 1);
+    Instrument(0x101, "600000").quote.minuteIndex = 0;
+
+    FoundRecord found;
+    gFound = &found;
+    Deliver(
+        0x101, "600000",
+        [](PushContext &c, char m, veloapi::IPushMessage *msg) { DealSIMPLEQUOTE(c, m, msg, gFound); }, '1');
+    EXPECT_EQ(found.For('1', CodeText("600000")), own);
+    EXPECT_EQ(found.For('1', CodeText("600001")), nullptr);
+    EXPECT_EQ(found.For('2', CodeText("600000")), nullptr);
+    EXPECT_EQ(found.For('1', CodeText("6000000")), nullptr);
+
+    struct Case {
+        const char *name;
+        TDataIndex *record;
+        char market;
+        const char *code;
+    };
+    const Case cases[] = {
+        {"its own record", own, '1', "600000"},
+        {"another code's record", other, '1', "600001"},
+        {"another market's", other, '2', "600000"},
+        {"nothing found", nullptr, '1', "600000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        own->MinuteList->Clear();
+        found.Keep(c.record, c.market, CodeText(c.code));
+        Deliver(
+            0x101, "600000",
+            [](PushContext &ctx, char m, veloapi::IPushMessage *msg) { UpdateMinuteLine(ctx, m, msg, gFound); }, '1');
+        EXPECT_EQ(own->MinuteList->Count(), 1);
+        EXPECT_EQ(other->MinuteList->Count(), 0);
+    }
+    gFound = nullptr;
+}
+
 TEST_F(RealTimeTest, MinutePushAppendsTheMissingMinutes) {
     TDataIndex *record = AddRecord('1', "600000", 0x101, 1);
     AddPoints(record, std::vector<double>(230, 8.0));
