@@ -90,10 +90,9 @@ void PendingNotice::PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly
     // every window: they are told about the same state. The host may be reading the item
     // right now, so only the fields that changed are written, each once (never blanked,
     // never half old).
-    TDataList *list = record.NotifyList.get();
-    if (mode == 1 && list && list->Count() > 0 && list->Item(0) == record.HostQuoteItem) {
-        data_ = reinterpret_cast<intptr_t>(list->AsVsList());
-        return RefreshHostQuote(record, static_cast<HostQuoteItem *>(list->Item(0)));
+    if (HostQuoteItem *item = ShownHostQuoteItem(record)) {
+        data_ = reinterpret_cast<intptr_t>(record.NotifyList->AsVsList());
+        return RefreshHostQuote(record, item);
     }
     PrepareItemLocked(record, mode);
 }

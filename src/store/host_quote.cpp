@@ -165,7 +165,7 @@ void RefreshHostQuote(const TDataIndex &record, HostQuoteItem *item) {
 }
 
 void ApplyBookLevels(TDataIndex &record, const BookLevels &levels, bool notify) {
-    HostQuoteItem *const item = notify ? ShownItemOf(record) : nullptr;
+    HostQuoteItem *const item = notify ? ShownHostQuoteItem(record) : nullptr;
     const bool current = item && item->shown.written.levels == record.Pushed.levels;
     record.Pushed.levels++;
     TQuoteRecord *const block = record.Quote.get();

@@ -54,6 +54,16 @@ SharedBlock<HostQuoteItem> NewHostQuoteItem(const TDataIndex &record);
 // holds record.Lock.
 void RefreshHostQuote(const TDataIndex &record, HostQuoteItem *item);
 
+// The record's own item when its notification list holds it first (output mode 1), or
+// none: the item a push keeps current in place. The caller holds record.Lock (the host's
+// Delete takes it too).
+inline HostQuoteItem *ShownHostQuoteItem(const TDataIndex &record) {
+    const TDataList *list = record.NotifyList.get();
+    if (record.OutputMode != 1 || !list) return nullptr;
+    void *const item = list->Item(0);
+    return item && item == record.HostQuoteItem ? static_cast<HostQuoteItem *>(item) : nullptr;
+}
+
 // An order book's levels into the record's block (ApplyRealBidOffer), counted as a write
 // of the levels. When the record's item shows its levels as they are and the push is told
 // (notify), the item's level slots are written in the same pass, from the values read:
@@ -78,15 +88,6 @@ inline uint64_t BitsOf(double value) {
     return bits;
 }
 
-// The record's item when its notification list shows it (output mode 1), or none. The
-// caller holds record.Lock (the host's Delete takes it too).
-inline HostQuoteItem *ShownItemOf(TDataIndex &record) {
-    const TDataList *list = record.NotifyList.get();
-    if (record.OutputMode != 1 || !list) return nullptr;
-    void *const item = list->Item(0);
-    return item && item == record.HostQuoteItem ? static_cast<HostQuoteItem *>(item) : nullptr;
-}
-
 // Where a value differs from the block's (which still holds what the item shows), its
 // slot gets the new one.
 inline void ShowChange(double was, double now, uint8_t *slot) {
@@ -108,7 +109,7 @@ void HoldAgainstRebuild(const TDataIndex &record, const HostQuoteItem &item, siz
 // caller holds record.Lock.
 [[gnu::always_inline]] inline void ApplyQuotePrices(TDataIndex &record, const QuotePrices &p, bool notify) {
     using namespace host_quote_pass;
-    HostQuoteItem *const item = notify ? ShownItemOf(record) : nullptr;
+    HostQuoteItem *const item = notify ? ShownHostQuoteItem(record) : nullptr;
     if (p.limits) {
         const bool current = item && item->shown.written.limits == record.Pushed.limits;
         record.Pushed.limits++;

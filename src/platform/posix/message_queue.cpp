@@ -215,8 +215,8 @@ struct Queue {
     Ring messages;
     // Threads inside vs_posix_get_message's wait, counted under the mutex and read by every
     // post after its sequentially consistent publish: a post wakes a thread only when one
-    // waits, so a host busy pumping costs the posting thread no lock and no kernel call. Read-mostly, beside the
-    // timers' earliest due time that every pump call reads.
+    // waits, so a host busy pumping costs the posting thread no lock and no kernel call.
+    // Read-mostly, beside the timers' earliest due time that every pump call reads.
     alignas(64) std::atomic<int> waiters{0};
     // The earliest due time of all timers (steady clock ticks; the largest value when there
     // are none), also read without the mutex: a pump runs no timer before then.
