@@ -24,6 +24,7 @@
 #include "push_feed.h"
 #include "platform/platform.h"
 #include "push/push_context.h"
+#include "push/quote_dispatch.h"
 #include "push/realtime_handlers.h"
 #include "store/host_quote.h"
 #include "store/quote_store.h"
@@ -90,6 +91,17 @@ void BM_DealBIDOFF_Mode1(benchmark::State &state) { RunPushes<&vs::DealBIDOFF, &
 BENCHMARK(BM_DealBIDOFF_Mode1)->Arg(kCodes)->Arg(kManyCodes)->Arg(1);
 BENCHMARK(BM_DealBIDOFF_Mode1)->Arg(1)->Iterations(1000);
 BENCHMARK(BM_DealBIDOFF_Mode1)->Arg(1)->Iterations(101000);
+
+// The quote API's push callback for a simple quote: the dispatch, DealSIMPLEQUOTE and the
+// minute line's step (the figure the win32 timing program measures under Wine).
+void SimpleQuoteCallback(vs::PushContext &ctx, char, IPushMessage *message) {
+    static const int32_t kSimpleQuote = 3;
+    vs::DispatchQuotePush(ctx, 1, message, 1, &kSimpleQuote);
+}
+void BM_PushCallback_Mode1(benchmark::State &state) { RunPushes<&SimpleQuoteCallback, &ChangeQuote>(state); }
+BENCHMARK(BM_PushCallback_Mode1)->Arg(kCodes)->Arg(1);
+BENCHMARK(BM_PushCallback_Mode1)->Arg(1)->Iterations(1000);
+BENCHMARK(BM_PushCallback_Mode1)->Arg(1)->Iterations(101000);
 
 // The memory a push writes into, per record: its quote block and its THostQuote.
 struct Written {
