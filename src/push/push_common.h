@@ -80,13 +80,18 @@ inline TDataIndex *FindNeeqRecord(const PushContext &ctx, char market, const Cod
 inline void WritePushHeader(TQuoteRecord *block, char market, int32_t now, const CodeText &hostCode, char status) {
     block->Market = market;
     block->Time = now;
-    // Cut by bytes to the field's 6 characters and zero-filled, written at once: the padded
-    // code is zero past its end, so a word of it is the field but for a seventh byte.
+    // Cut by bytes to the field's 6 characters and zero-filled: the padded code is zero
+    // past its end, so its first six bytes and a zero are the field. Written as a word, a
+    // half word and a byte from registers: a copy built in memory and read back in pieces
+    // that straddle what was stored would stall the reads.
     static_assert(sizeof block->Code == 7, "a code field of 6 characters and its end");
-    char bytes[8];
-    std::memcpy(bytes, hostCode.Padded(), sizeof bytes);
-    bytes[6] = 0;
-    std::memcpy(block->Code, bytes, sizeof block->Code);
+    uint32_t head;
+    uint16_t tail;
+    std::memcpy(&head, hostCode.Padded(), sizeof head);
+    std::memcpy(&tail, hostCode.Padded() + 4, sizeof tail);
+    std::memcpy(block->Code, &head, sizeof head);
+    std::memcpy(block->Code + 4, &tail, sizeof tail);
+    block->Code[6] = 0;
     block->Status = status;
 }
 

@@ -33,18 +33,25 @@ public:
     void Assign(std::string_view text) {
         const size_t n = text.size();
         const char *from = text.data();
-        // Fixed-size copies, overlapping where the code is shorter than their sum: the
-        // length is known, so nothing is measured or copied byte by byte.
-        alignas(8) char padded[kPadded] = {};
-        if (n >= 8) {
-            std::memcpy(padded, from, 8);
-            const size_t head = n < kPadded ? n : kPadded;
-            std::memcpy(padded + head - 8, from + head - 8, 8);
+        // The two padded words are put together in registers from loads of the text that
+        // overlap where the code is shorter than their sum, and then stored whole: the
+        // length is known, so nothing is measured or copied byte by byte, and the lookup's
+        // word reads of the stored code are served from those two stores (pieces stored
+        // into a buffer and read back as a word would stall each read).
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the words hold the code's first bytes lowest");
+        uint64_t word0 = 0, word1 = 0;
+        if (n >= kPadded) {
+            word0 = Load64(from);
+            word1 = Load64(from + 8);
+        } else if (n > 8) {
+            word0 = Load64(from);
+            word1 = Load64(from + n - 8) >> (8 * (kPadded - n)); // bytes 8 to n - 1
+        } else if (n == 8) {
+            word0 = Load64(from);
         } else if (n >= 4) {
-            std::memcpy(padded, from, 4);
-            std::memcpy(padded + n - 4, from + n - 4, 4);
+            word0 = Load32(from) | static_cast<uint64_t>(Load32(from + n - 4)) << (8 * (n - 4));
         } else {
-            for (size_t i = 0; i < n; i++) padded[i] = from[i];
+            for (size_t i = 0; i < n; i++) word0 |= static_cast<uint64_t>(static_cast<unsigned char>(from[i])) << (8 * i);
         }
         if (n > kPadded) {
             std::unique_ptr<char[]> whole(new char[n]);
@@ -53,7 +60,8 @@ public:
         } else {
             long_.reset();
         }
-        std::memcpy(padded_, padded, kPadded);
+        std::memcpy(padded_, &word0, 8);
+        std::memcpy(padded_ + 8, &word1, 8);
         size_ = n;
     }
 
@@ -67,6 +75,17 @@ public:
     const char *Padded() const { return padded_; }
 
 private:
+    static uint64_t Load64(const char *p) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static uint32_t Load32(const char *p) {
+        uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+
     alignas(8) char padded_[kPadded] = {};
     size_t size_ = 0;
     std::unique_ptr<char[]> long_; // a code longer than kPadded, whole

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace vs {
 namespace {
@@ -11,10 +12,16 @@ namespace {
 // the code's first 16 bytes and zeros after its end, also after a longer code was held.
 TEST(CodeTextTest, HoldsEveryLengthPaddedWithZeros) {
     CodeText code;
-    for (size_t length : {20u, 0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 17u, 40u, 5u}) {
+    // Every length up to past the padded bytes, each after a longer code; every third byte
+    // a GBK byte (high bit set), which must not spill into its neighbours.
+    std::vector<size_t> lengths = {40};
+    for (size_t length = 0; length <= 20; length++) lengths.push_back(length);
+    for (size_t length = 20; length-- > 0;) lengths.push_back(length);
+    for (size_t length : lengths) {
         SCOPED_TRACE(length);
         std::string text;
-        for (size_t i = 0; i < length; i++) text += static_cast<char>('A' + i % 26);
+        for (size_t i = 0; i < length; i++)
+            text += static_cast<char>(i % 3 == 2 ? 0xB0 + i : 'A' + i % 26);
         code.AssignTerminated(text.c_str());
         EXPECT_EQ(code.size(), length);
         EXPECT_EQ(code.str(), text);
