@@ -236,6 +236,7 @@ template <class Source>
 [[gnu::always_inline]] inline void DealSimpleQuoteFrom(PushContext &ctx, char market, const Source &push,
                                                       FoundRecord *found) {
     const int32_t now = push.Now();
+    if (found) found->KeepTime(now);
     if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
     const CodeText &hostCode = push.HostCode();
@@ -373,7 +374,7 @@ namespace {
 template <class Source>
 [[gnu::always_inline]] inline void UpdateMinuteLineFrom(PushContext &ctx, char market, const Source &push,
                                                        const FoundRecord *found) {
-    const int32_t now = push.Now();
+    const int32_t now = found ? found->TimeOr([&push] { return push.Now(); }) : push.Now();
     if (!push) return;
     RecordReceiveTime(ctx, market, now, false);
     const CodeText &hostCode = push.HostCode();

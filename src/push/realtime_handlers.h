@@ -24,8 +24,17 @@ struct TDataIndex;
 // line's handler of the same push, which then looks it up only when its own code differs
 // (records stay until the store goes, so the pointer is good for the whole push).
 // A code longer than CodeText::kPadded is not kept: that push looks its record up twice.
+// It also hands on the time the first handler took for the push, so that both handlers
+// stamp the same time and the clock is asked once.
 class FoundRecord {
 public:
+    void KeepTime(int32_t now) {
+        now_ = now;
+        haveTime_ = true;
+    }
+    // The kept time, else the time `now` gives.
+    template <class Now> int32_t TimeOr(Now now) const { return haveTime_ ? now_ : now(); }
+
     void Keep(TDataIndex *record, char market, const CodeText &hostCode) {
         record_ = hostCode.size() <= CodeText::kPadded ? record : nullptr;
         market_ = market;
@@ -46,6 +55,8 @@ private:
     char market_ = 0;
     size_t size_ = 0;
     uint64_t padded_[2] = {};
+    int32_t now_ = 0;
+    bool haveTime_ = false;
 };
 
 // Data kind 3: name, quote block, option block, limit prices (frozen for market I inside a

@@ -141,5 +141,27 @@ TEST_F(DispatchTest, TraceLineIsFilteredAtTheDefaultThreshold) {
     EXPECT_TRUE(LogLines().empty());
 }
 
+// Both steps of a simple quote stamp the push's one time, even when the clock moves on
+// while the push is handled: here every look at the clock finds the next second.
+TEST_F(DispatchTest, SimpleQuoteStepsStampOneTime) {
+    class SteppingClockEnv : public PostRecordingEnv {
+    public:
+        using PostRecordingEnv::PostRecordingEnv;
+        uint64_t CoarseTickMs() override {
+            SleepMs(1000);
+            return TickMs();
+        }
+    };
+    SteppingClockEnv stepping(folder_);
+    ScopedEnv scoped(&stepping);
+    stepping.SetNow(2026, 12, 22, 10, 0, 0);
+    Push(0x101, "600000", 3);
+    ASSERT_EQ(Minutes(), 1); // the minute line's step wrote the header too
+    const int32_t pushTime = HeadTime(head_.FLastRecvTime); // written by the first step only
+    EXPECT_GE(pushTime, 100000);
+    EXPECT_EQ(real_->Quote->Time, pushTime);
+    EXPECT_EQ(HeadTime(head_.FLastRecvTimeSH), pushTime);
+}
+
 } // namespace
 } // namespace vs::testkit
