@@ -1,5 +1,6 @@
 #include "store/quote_store.h"
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -53,28 +54,60 @@ inline uint64_t LoadPart(const char *p, size_t n) {
     return w;
 }
 
-inline uint64_t Mix(uint64_t h, uint64_t w) {
+// Bit 5 of every byte cleared: what folding changes (it clears that bit of 'a' to 'z'), so
+// a word and its folded form give the same masked word and hash the same without a fold.
+constexpr uint64_t kCaseBits = 0x2020202020202020ULL;
+
+// A key's hash is a machine word: on a 32-bit build every 64-bit multiply would be three,
+// so the words are mixed as 32-bit halves there.
+using KeyHash = size_t;
+
+#if SIZE_MAX > 0xFFFFFFFFu
+inline KeyHash Mix(KeyHash h, uint64_t w) {
     h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
     return h ^ (h >> 32);
 }
 
-inline uint64_t Finish(uint64_t h) {
+inline KeyHash Finish(KeyHash h) {
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ULL;
     return h ^ (h >> 32);
 }
 
-// Bit 5 of every byte cleared: what folding changes (it clears that bit of 'a' to 'z'), so
-// a word and its folded form give the same masked word and hash the same without a fold.
-constexpr uint64_t kCaseBits = 0x2020202020202020ULL;
-
 // The hash of a key whose tail is at most kShortTail bytes, from its head, its size and
 // the tail's two zero-padded words, folded or not.
-[[gnu::always_inline]] inline uint64_t ShortKeyHash(uint16_t head, uint32_t size, uint64_t word0, uint64_t word1) {
+[[gnu::always_inline]] inline KeyHash ShortKeyHash(uint16_t head, uint32_t size, uint64_t word0, uint64_t word1) {
     const uint64_t h = (head | (static_cast<uint64_t>(size) << 16)) ^ (word0 & ~kCaseBits) * 0x9E3779B97F4A7C15ULL ^
                        (word1 & ~kCaseBits) * 0xC2B2AE3D27D4EB4FULL;
     return Finish(h);
 }
+#else
+inline KeyHash Mix32(KeyHash h, uint32_t w) {
+    h = (h ^ w) * 0x9E3779B9u;
+    return h ^ (h >> 16);
+}
+
+inline KeyHash Mix(KeyHash h, uint64_t w) {
+    return Mix32(Mix32(h, static_cast<uint32_t>(w)), static_cast<uint32_t>(w >> 32));
+}
+
+inline KeyHash Finish(KeyHash h) {
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    return h ^ (h >> 16);
+}
+
+// The same from the masked words' 32-bit halves.
+[[gnu::always_inline]] inline KeyHash ShortKeyHash(uint16_t head, uint32_t size, uint64_t word0, uint64_t word1) {
+    const uint64_t m0 = word0 & ~kCaseBits, m1 = word1 & ~kCaseBits;
+    const uint32_t h = (head | size << 16) ^ static_cast<uint32_t>(m0) * 0x9E3779B1u ^
+                       static_cast<uint32_t>(m0 >> 32) * 0x85EBCA77u ^ static_cast<uint32_t>(m1) * 0xC2B2AE3Du ^
+                       static_cast<uint32_t>(m1 >> 32) * 0x27D4EB2Fu;
+    return Finish(h);
+}
+#endif
 
 // The first n (1 to 8) bytes at p, folded and zero-padded.
 inline uint64_t FoldedWordAt(const char *p, size_t n) { return FoldWord(n >= 8 ? LoadWord(p) : LoadPart(p, n)); }
@@ -100,7 +133,7 @@ constexpr size_t kFirstTableSize = 64;
 // short tail is held as two folded, zero-padded words, which the hash and the comparison
 // share.
 struct FoldedKeyIndex::Probe {
-    uint64_t hash;
+    KeyHash hash;
     uint64_t words[2] = {0, 0};
     uint32_t size;
     uint16_t head;
@@ -115,7 +148,7 @@ struct FoldedKeyIndex::Probe {
             if (tailSize > 8) words[1] = FoldedWordAt(tail + 8, tailSize - 8);
             hash = ShortKeyHash(head, size, words[0], words[1]);
         } else {
-            uint64_t h = head | (static_cast<uint64_t>(keySize) << 16);
+            KeyHash h = head | (static_cast<KeyHash>(keySize) << 16);
             size_t i = 0;
             for (; i + 8 <= tailSize; i += 8) h = Mix(h, FoldWord(LoadWord(tail + i)));
             if (i < tailSize) h = Mix(h, FoldWord(LoadPart(tail + i, tailSize - i)));
@@ -130,7 +163,7 @@ struct FoldedKeyIndex::Probe {
 };
 
 struct FoldedKeyIndex::Entry {
-    uint64_t hash = 0;
+    KeyHash hash = 0;
     TDataIndex *record = nullptr;
     uint32_t size = 0;
     uint16_t head = 0;
@@ -184,7 +217,7 @@ TDataIndex *FoldedKeyIndex::Find(char market, std::string_view code) const {
     return Lookup(Probe(static_cast<uint16_t>(Fold(market) | '|' << 8), code.size() + 2, code.data(), code.size()));
 }
 
-[[gnu::always_inline]] inline TDataIndex *FoldedKeyIndex::LookupShort(uint64_t hash, uint32_t size, uint16_t head,
+[[gnu::always_inline]] inline TDataIndex *FoldedKeyIndex::LookupShort(size_t hash, uint32_t size, uint16_t head,
                                                                        uint64_t word0, uint64_t word1) const {
     const Table *table = table_.load(std::memory_order_acquire);
     if (!table) return nullptr;
@@ -208,7 +241,7 @@ TDataIndex *FoldedKeyIndex::Find(char market, const CodeText &code) const {
     const uint64_t word0 = LoadWord(code.Padded()), word1 = LoadWord(code.Padded() + 8);
     const uint16_t head = static_cast<uint16_t>(Fold(market) | '|' << 8);
     const uint32_t size = static_cast<uint32_t>(code.size() + 2);
-    const uint64_t hash = ShortKeyHash(head, size, word0, word1);
+    const KeyHash hash = ShortKeyHash(head, size, word0, word1);
     if (TDataIndex *record = LookupShort(hash, size, head, word0, word1)) return record;
     const uint64_t folded0 = FoldWord(word0), folded1 = FoldWord(word1);
     if (folded0 == word0 && folded1 == word1) return nullptr;

@@ -56,7 +56,7 @@ private:
     struct Table;
     struct Probe;
     TDataIndex *Lookup(const Probe &probe) const;
-    TDataIndex *LookupShort(uint64_t hash, uint32_t size, uint16_t head, uint64_t word0, uint64_t word1) const;
+    TDataIndex *LookupShort(size_t hash, uint32_t size, uint16_t head, uint64_t word0, uint64_t word1) const;
     void Grow();
 
     std::atomic<Table *> table_{nullptr};
