@@ -1,8 +1,10 @@
 // One object of a type per thread, for the push path's per-thread state (the kept second of
 // the time key). MinGW's thread_local goes through emulated TLS, a pthread key looked up
 // under a spin lock on every access (about 15 ns under Wine); the Windows build keeps the
-// object behind a fiber-local slot instead (FlsGetValue: a few ns), deleted when its thread
-// ends. Elsewhere a native thread_local does the same at no cost.
+// object in a thread-local slot read straight from the thread's block (no call, the last
+// error untouched), and owned by a fiber-local slot, which deletes it when its thread ends
+// (FlsGetValue itself costs some 10 ns under Wine, three calls deep). Elsewhere a native
+// thread_local does the same at no cost.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,10 @@
 
 #include "platform/thread_state.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 std::atomic<int> gLive{0};
@@ -44,6 +48,25 @@ TEST(ThreadStateTest, EachThreadKeepsItsOwnObjectUntilItEnds) {
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(gLive.load(), liveBefore) << "an ended thread's object is destroyed";
     EXPECT_EQ(mine.uses, 1) << "other threads do not touch this thread's object";
+}
+
+// A look at this thread's object leaves the thread's last error as the host set it, on the
+// first call (which makes the object) and on later ones; two types have two objects.
+TEST(ThreadStateTest, LooksLeaveTheLastErrorAndTypesApart) {
+    struct Other {
+        int value = 7;
+    };
+#ifdef _WIN32
+    SetLastError(1234);
+    Other &other = vs::ThisThreadState<Other>();
+    EXPECT_EQ(GetLastError(), 1234u);
+    vs::ThisThreadState<Other>();
+    EXPECT_EQ(GetLastError(), 1234u);
+#else
+    Other &other = vs::ThisThreadState<Other>();
+#endif
+    EXPECT_EQ(other.value, 7);
+    EXPECT_NE(static_cast<void *>(&other), static_cast<void *>(&vs::ThisThreadState<Counted>()));
 }
 
 } // namespace
