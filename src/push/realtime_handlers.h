@@ -43,6 +43,7 @@ public:
     }
     // The kept record when market and host code are the kept ones, else null.
     TDataIndex *For(char market, const CodeText &hostCode) const {
+        if (!record_) return nullptr; // the rest is set only with a record
         uint64_t padded[2];
         std::memcpy(padded, hostCode.Padded(), sizeof padded);
         const bool same = market == market_ && hostCode.size() == size_ && padded[0] == padded_[0] &&
@@ -51,11 +52,13 @@ public:
     }
 
 private:
+    // Only the record and the time's flag start set: the rest is written with them, and a
+    // push made a FoundRecord every time (a 32-bit build cleared it with a slow string store).
     TDataIndex *record_ = nullptr;
-    char market_ = 0;
-    size_t size_ = 0;
-    uint64_t padded_[2] = {};
-    int32_t now_ = 0;
+    char market_;
+    size_t size_;
+    uint64_t padded_[2];
+    int32_t now_;
     bool haveTime_ = false;
 };
 
