@@ -77,7 +77,7 @@ void RunPushes(benchmark::State &state) {
         if (++at == codes) at = 0;
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["posts"] = static_cast<double>(env.posts.load());
+    state.counters["posts"] = static_cast<double>(env.posts);
 }
 
 void BM_DealSIMPLEQUOTE_Mode1(benchmark::State &state) { RunPushes<&vs::DealSIMPLEQUOTE, &ChangeQuote>(state); }

@@ -67,11 +67,13 @@ class CountingEnv : public vs::ForwardingEnv {
 public:
     CountingEnv() : ForwardingEnv(vs::SystemEnv()) {}
     bool PostWindowMessage(uint32_t, uint32_t, intptr_t, intptr_t) override {
-        posts.fetch_add(1, std::memory_order_relaxed);
+        posts++;
         return true;
     }
     bool WindowStopsPumping(uint32_t) override { return false; }
-    std::atomic<int64_t> posts{0};
+    // Every benchmark that counts with it pushes from one thread: a plain count (an atomic
+    // 8-byte add would be a locked exchange loop on a 32-bit build, a cost of the stub).
+    int64_t posts = 0;
 };
 
 // Subscribed codes of market 1 in output mode 1 (10,000 unless told), each with one window;

@@ -193,7 +193,7 @@ int main(int argc, char **argv) {
                   vs::DealSIMPLEQUOTE(feed.ctx, '1', &feed.message);
               }), floor);
     }
-    std::printf("posts stubbed: %lld\n", static_cast<long long>(env.posts.load()));
+    std::printf("posts stubbed: %lld\n", static_cast<long long>(env.posts));
     TimeHungCheck(pushes);
     return 0;
 }
