@@ -18,12 +18,17 @@ using namespace veloapi;
 
 namespace {
 
-void LogPush(int32_t regId, int32_t results, int32_t kind) {
-    if (LogEnabled(kLogTrace))
-        WriteLog(TodayLogPath(),
-                 "iRegID:[" + std::to_string(regId) + "]iResults:[" + std::to_string(results) + "]lpResultid:[" +
-                     std::to_string(kind) + "]",
-                 kLogTrace);
+[[gnu::noinline]] void WritePushLine(int32_t regId, int32_t results, int32_t kind) {
+    WriteLog(TodayLogPath(),
+             "iRegID:[" + std::to_string(regId) + "]iResults:[" + std::to_string(results) + "]lpResultid:[" +
+                 std::to_string(kind) + "]",
+             kLogTrace);
+}
+
+// The threshold is looked at in the dispatch itself: the line is built (out of line) only
+// when it is written.
+[[gnu::always_inline]] inline void LogPush(int32_t regId, int32_t results, int32_t kind) {
+    if (LogEnabled(kLogTrace)) WritePushLine(regId, results, kind);
 }
 
 bool HongKongTypes(const PushContext &ctx) { return ctx.settings && ctx.settings->HGTGetHqFromHK.load(); }
