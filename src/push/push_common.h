@@ -38,11 +38,50 @@ inline void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, 
     if (withOverall) __atomic_store_n(&head->FLastRecvTime, now, __ATOMIC_RELAXED);
 }
 
+// A push's API code and the host code it maps to, both of at most CodeText::kPadded
+// bytes, kept by the first step of a push for a later step of the same push that asks the
+// quote API for the code again: that step maps the code only when its text differs.
+class KeptCode {
+public:
+    void KeepApi(const CodeText &api) { apiSize_ = Words(api, api_); }
+    void KeepHost(const CodeText &host) { hostSize_ = Words(host, host_); }
+    // The kept host code's words and size (its size is kNone when none is kept).
+    const uint64_t *HostWords() const { return host_; }
+    size_t HostSize() const { return hostSize_; }
+    // True when text is the kept API code (and a host code is kept): compared byte by byte
+    // up to the kept code's end, so a shorter text is never read past its NUL.
+    bool Maps(const char *text) const {
+        if (apiSize_ == kNone || hostSize_ == kNone || !text) return false;
+        const char *kept = reinterpret_cast<const char *>(api_);
+        for (size_t i = 0; i < apiSize_; i++)
+            if (text[i] != kept[i]) return false;
+        return text[apiSize_] == 0;
+    }
+    CodeText Host() const { return CodeText(std::string_view(reinterpret_cast<const char *>(host_), hostSize_)); }
+
+    static constexpr size_t kNone = ~size_t(0);
+
+private:
+    static size_t Words(const CodeText &code, uint64_t (&words)[2]) {
+        if (code.size() > CodeText::kPadded) return kNone;
+        std::memcpy(words, code.Padded(), sizeof words);
+        return code.size();
+    }
+    size_t apiSize_ = kNone, hostSize_ = kNone; // the words are written with their size
+    uint64_t api_[2], host_[2];
+};
+
 // The host code of a push: ApiToHostCode of the code information's API code, measured and
 // copied once into a fixed buffer (a code that the map leaves alone is not copied again).
-[[gnu::always_inline]] inline CodeText HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info) {
+// With keep, the API code is kept too; with reuse, a text that reuse kept takes its host
+// code without being measured or mapped again.
+[[gnu::always_inline]] inline CodeText HostCodeOf(const PushContext &ctx, veloapi::ICodeInfo *info,
+                                                  KeptCode *keep = nullptr, const KeptCode *reuse = nullptr) {
+    const char *text = info->ApiCode();
+    if (reuse && reuse->Maps(text)) return reuse->Host();
     CodeText code;
-    code.AssignTerminated(info->ApiCode());
+    code.AssignTerminated(text);
+    if (keep) keep->KeepApi(code);
     if (ctx.market) ctx.market->ApiToHostCode(code);
     return code;
 }
@@ -50,13 +89,14 @@ inline void RecordReceiveTime(const PushContext &ctx, char market, int32_t now, 
 // What a push handler opens with: the message's code information, then its one data
 // object (take returns it, a new reference or null), each held and released once, and
 // the push's host code when both are there. The members are built in this order, so the
-// quote API sees CodeInfo first.
+// quote API sees CodeInfo first. keep and reuse as HostCodeOf's.
 template <class T>
 struct PushSubject {
     template <class Take>
-    [[gnu::always_inline]] PushSubject(const PushContext &ctx, veloapi::IPushMessage *message, Take take)
+    [[gnu::always_inline]] PushSubject(const PushContext &ctx, veloapi::IPushMessage *message, Take take,
+                                       KeptCode *keep = nullptr, const KeptCode *reuse = nullptr)
         : info(message->CodeInfo(nullptr)), data(take()),
-          hostCode(info && data ? HostCodeOf(ctx, info.get()) : CodeText()) {}
+          hostCode(info && data ? HostCodeOf(ctx, info.get(), keep, reuse) : CodeText()) {}
     explicit operator bool() const { return info && data; }
 
     ApiRef<veloapi::ICodeInfo> info;

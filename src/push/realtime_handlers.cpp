@@ -92,8 +92,11 @@ bool UsesUhq(const PushContext &ctx, bool szConnect) {
 // handler opens (PushSubject).
 class ObjectQuoteSource {
 public:
-    [[gnu::always_inline]] ObjectQuoteSource(const PushContext &ctx, IPushMessage *message)
-        : message_(message), subject_(ctx, message, [message] { return message->SimpleQuote(nullptr, kAllData); }) {}
+    // keep and reuse: the push's codes, kept by its first step, taken by its minute line's.
+    [[gnu::always_inline]] ObjectQuoteSource(const PushContext &ctx, IPushMessage *message, KeptCode *keep = nullptr,
+                                             const KeptCode *reuse = nullptr)
+        : message_(message),
+          subject_(ctx, message, [message] { return message->SimpleQuote(nullptr, kAllData); }, keep, reuse) {}
     explicit operator bool() const { return static_cast<bool>(subject_); }
     const CodeText &HostCode() const { return subject_.hostCode; }
     const char *Name() const { return subject_.info->Name(); }
@@ -327,7 +330,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message) {
 }
 
 void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message, FoundRecord *found) {
-    const ObjectQuoteSource push(ctx, message);
+    const ObjectQuoteSource push(ctx, message, found ? found->Code() : nullptr);
     DealSimpleQuoteFrom(ctx, market, push, found);
 }
 
@@ -432,7 +435,7 @@ void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message) {
 }
 
 void UpdateMinuteLine(PushContext &ctx, char market, IPushMessage *message, const FoundRecord *found) {
-    const ObjectQuoteSource push(ctx, message);
+    const ObjectQuoteSource push(ctx, message, nullptr, found ? found->Code() : nullptr);
     UpdateMinuteLineFrom(ctx, market, push, found);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "push/push_common.h"
 #include "push/push_context.h"
 #include "api/quote_api.h"
 #include "api/quote_record.h"
@@ -25,41 +26,44 @@ struct TDataIndex;
 // (records stay until the store goes, so the pointer is good for the whole push).
 // A code longer than CodeText::kPadded is not kept: that push looks its record up twice.
 // It also hands on the time the first handler took for the push, so that both handlers
-// stamp the same time and the clock is asked once.
+// stamp the same time and the clock is asked once, and the push's API code with its host
+// code, so that the second handler maps the code only when the quote API gives another.
 class FoundRecord {
 public:
+    void Keep(TDataIndex *record, char market, const CodeText &hostCode) {
+        code_.KeepHost(hostCode);
+        record_ = code_.HostSize() != KeptCode::kNone ? record : nullptr;
+        market_ = market;
+    }
     void KeepTime(int32_t now) {
         now_ = now;
         haveTime_ = true;
     }
     // The kept time, else the time `now` gives.
     template <class Now> int32_t TimeOr(Now now) const { return haveTime_ ? now_ : now(); }
-
-    void Keep(TDataIndex *record, char market, const CodeText &hostCode) {
-        record_ = hostCode.size() <= CodeText::kPadded ? record : nullptr;
-        market_ = market;
-        size_ = hostCode.size();
-        std::memcpy(padded_, hostCode.Padded(), sizeof padded_);
-    }
     // The kept record when market and host code are the kept ones, else null.
     TDataIndex *For(char market, const CodeText &hostCode) const {
         if (!record_) return nullptr; // the rest is set only with a record
         uint64_t padded[2];
         std::memcpy(padded, hostCode.Padded(), sizeof padded);
-        const bool same = market == market_ && hostCode.size() == size_ && padded[0] == padded_[0] &&
-                          padded[1] == padded_[1];
+        const uint64_t *kept = code_.HostWords();
+        const bool same = market == market_ && hostCode.size() == code_.HostSize() && padded[0] == kept[0] &&
+                          padded[1] == kept[1];
         return same ? record_ : nullptr;
     }
+    // The push's codes: the first handler keeps the API code here, Keep the host code.
+    KeptCode *Code() { return &code_; }
+    const KeptCode *Code() const { return &code_; }
 
 private:
-    // Only the record and the time's flag start set: the rest is written with them, and a
-    // push made a FoundRecord every time (a 32-bit build cleared it with a slow string store).
+    // Only the record, the time's flag and the codes' sizes start set: the rest is written
+    // with them, and a push makes a FoundRecord every time (a 32-bit build cleared the
+    // whole of it with a slow string store).
     TDataIndex *record_ = nullptr;
     char market_;
-    size_t size_;
-    uint64_t padded_[2];
     int32_t now_;
     bool haveTime_ = false;
+    KeptCode code_;
 };
 
 // Data kind 3: name, quote block, option block, limit prices (frozen for market I inside a

@@ -373,45 +373,49 @@ TEST_F(RealTimeTest, MinuteLineCurrentMinute) {
     EXPECT_EQ(PointOf(record, 0).Price, 10.2);
 }
 
-// A simple quote's two handlers share the record the first one found; the minute line's
-// handler takes it only for its own market and host code, and looks its record up otherwise.
+// A simple quote's two handlers share what the first one found: the minute line's handler
+// takes the record only for its own market and host code, and maps its API code afresh
+// when the quote API gives it another text than the first handler's.
 FoundRecord *gFound = nullptr;
-TEST_F(RealTimeTest, MinuteLineTakesTheFoundRecordOnlyForItsOwnCode) {
+TEST_F(RealTimeTest, MinuteLineTakesWhatTheFirstStepFoundOnlyForItsOwnCode) {
+    market_.AddCodeMapping("1,HOST02", "600002"); // API code 600002 is host code HOST02
     TDataIndex *own = AddRecord('1', "600000", 0x101, 1);
     TDataIndex *other = AddRecord('1', "600001", 0x101, 1);
-    Instrument(0x101, "600000").quote.minuteIndex = 0;
-
-    FoundRecord found;
-    gFound = &found;
-    Deliver(
-        0x101, "600000",
-        [](PushContext &c, char m, veloapi::IPushMessage *msg) { DealSIMPLEQUOTE(c, m, msg, gFound); }, '1');
-    EXPECT_EQ(found.For('1', CodeText("600000")), own);
-    EXPECT_EQ(found.For('1', CodeText("600001")), nullptr);
-    EXPECT_EQ(found.For('2', CodeText("600000")), nullptr);
-    EXPECT_EQ(found.For('1', CodeText("6000000")), nullptr);
+    TDataIndex *otherMarket = AddRecord('2', "600000", 0x102, 1);
+    TDataIndex *mapped = AddRecord('1', "HOST02", 0x101, 1);
+    TDataIndex *const records[] = {own, other, otherMarket, mapped};
+    for (const char *code : {"600000", "600002", "HOST02"}) Instrument(0x101, code).quote.minuteIndex = 0;
 
     struct Case {
         const char *name;
-        TDataIndex *record;
-        char market;
-        const char *code;
+        char firstMarket;
+        int32_t firstType;
+        const char *firstCode, *secondCode;
+        TDataIndex *expected;
     };
     const Case cases[] = {
-        {"its own record", own, '1', "600000"},
-        {"another code's record", other, '1', "600001"},
-        {"another market's", other, '2', "600000"},
-        {"nothing found", nullptr, '1', "600000"},
+        {"its own record", '1', 0x101, "600000", "600000", own},
+        {"after another code's record", '1', 0x101, "600001", "600000", own},
+        {"after another market's", '2', 0x102, "600000", "600000", own},
+        {"after nothing found", '1', 0x101, "699999", "600000", own},
+        {"a mapped code, mapped once", '1', 0x101, "600002", "600002", mapped},
+        {"another text of the same host code", '1', 0x101, "600002", "HOST02", mapped},
+        {"a mapped code after another", '1', 0x101, "600000", "600002", mapped},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        own->MinuteList->Clear();
-        found.Keep(c.record, c.market, CodeText(c.code));
+        for (TDataIndex *record : records) record->MinuteList->Clear();
+        FoundRecord found;
+        gFound = &found;
         Deliver(
-            0x101, "600000",
+            c.firstType, c.firstCode,
+            [](PushContext &ctx, char m, veloapi::IPushMessage *msg) { DealSIMPLEQUOTE(ctx, m, msg, gFound); },
+            c.firstMarket);
+        Deliver(
+            0x101, c.secondCode,
             [](PushContext &ctx, char m, veloapi::IPushMessage *msg) { UpdateMinuteLine(ctx, m, msg, gFound); }, '1');
-        EXPECT_EQ(own->MinuteList->Count(), 1);
-        EXPECT_EQ(other->MinuteList->Count(), 0);
+        for (TDataIndex *record : records)
+            EXPECT_EQ(record->MinuteList->Count(), record == c.expected ? 1 : 0) << record->Code;
     }
     gFound = nullptr;
 }
