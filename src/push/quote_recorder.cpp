@@ -135,9 +135,14 @@ size_t QuoteRecorder::WriteWaiting() {
         drained += size;
         if (ok && std::fwrite(bytes, 1, size, file_) != size) ok = false;
     });
-    if (drained == 0) return 0;
-    if (ok && std::fflush(file_) != 0) ok = false;
     const uint64_t before = written_.load(std::memory_order_relaxed);
+    if (drained == 0) {
+        // An earlier drain may have taken records that were counted only after its own
+        // load: every record counted now was drained by then, so the count catches up.
+        if (queued > before) written_.store(queued, std::memory_order_relaxed);
+        return 0;
+    }
+    if (ok && std::fflush(file_) != 0) ok = false;
     // Records the file refused are lost like those the ring refused, and counted with them.
     if (ok)
         written_.store(std::max(before, queued), std::memory_order_relaxed);
