@@ -103,6 +103,7 @@ public:
     char Status() const { return subject_.info->Status(); }
     int32_t MinuteIndex() const { return subject_.data->MinuteIndex(); }
     static int32_t Now() { return NowTimeInt(); }
+    static constexpr bool kReadsClock = true; // each step would look at the clock itself
 
     // In the order the update uses them, each operation once: the last price (the previous
     // close right after it only when the last price is missing), open, high, low, the
@@ -179,6 +180,7 @@ public:
     char Status() const { return push_.info.status; }
     int32_t MinuteIndex() const { return push_.quote.minuteIndex; }
     int32_t Now() const { return now_; }
+    static constexpr bool kReadsClock = false; // the capture's one time serves both steps
 
     // Always inlined: with the minute line's handler in the same file the compiler would
     // otherwise call it, which costs a simple quote some 30 instructions.
@@ -239,7 +241,7 @@ template <class Source>
 [[gnu::always_inline]] inline void DealSimpleQuoteFrom(PushContext &ctx, char market, const Source &push,
                                                       FoundRecord *found) {
     const int32_t now = push.Now();
-    if (found) found->KeepTime(now);
+    if (Source::kReadsClock && found) found->KeepTime(now);
     if (!push) return;
     RecordReceiveTime(ctx, market, now, true);
     const CodeText &hostCode = push.HostCode();
@@ -335,7 +337,7 @@ void DealSIMPLEQUOTE(PushContext &ctx, char market, IPushMessage *message, Found
 }
 
 CapturedQuote::CapturedQuote(const PushContext &ctx, const RecordedPush &captured) : push(captured), now(NowTimeInt()) {
-    hostCode.AssignTerminated(captured.info.apiCode);
+    hostCode.AssignZeroPadded(captured.info.apiCode, sizeof captured.info.apiCode); // zero past its end
     if (ctx.market) ctx.market->ApiToHostCode(hostCode);
 }
 
@@ -377,7 +379,7 @@ namespace {
 template <class Source>
 [[gnu::always_inline]] inline void UpdateMinuteLineFrom(PushContext &ctx, char market, const Source &push,
                                                        const FoundRecord *found) {
-    const int32_t now = found ? found->TimeOr([&push] { return push.Now(); }) : push.Now();
+    const int32_t now = Source::kReadsClock && found ? found->TimeOr([&push] { return push.Now(); }) : push.Now();
     if (!push) return;
     RecordReceiveTime(ctx, market, now, false);
     const CodeText &hostCode = push.HostCode();

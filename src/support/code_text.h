@@ -65,6 +65,25 @@ public:
         size_ = n;
     }
 
+    // A text in a fixed field of size bytes (at least kPadded) that is zero past the text's
+    // end, as a recorded push's fields are: the field's first two words are the padded
+    // words as they are, and the length is found in them without a call.
+    void AssignZeroPadded(const char *field, size_t size) {
+        const uint64_t word0 = Load64(field), word1 = Load64(field + 8);
+        const size_t head = ZeroByteAt(word0);
+        const size_t n = head < 8 ? head : 8 + ZeroByteAt(word1);
+        if (n == kPadded) { // as long as the padded bytes, or longer: measured in the field
+            size_t length = kPadded;
+            while (length < size && field[length] != 0) length++;
+            Assign(std::string_view(field, length));
+            return;
+        }
+        long_.reset();
+        std::memcpy(padded_, &word0, 8);
+        std::memcpy(padded_ + 8, &word1, 8);
+        size_ = n;
+    }
+
     const char *data() const { return size_ > kPadded ? long_.get() : padded_; }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -79,6 +98,12 @@ private:
         uint64_t v;
         std::memcpy(&v, p, sizeof v);
         return v;
+    }
+    // The index of the word's first zero byte, 8 when it has none (a borrow can mark a
+    // byte above the first zero, never one below it).
+    static size_t ZeroByteAt(uint64_t word) {
+        const uint64_t zeros = (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+        return zeros ? static_cast<size_t>(__builtin_ctzll(zeros)) / 8 : 8;
     }
     static uint32_t Load32(const char *p) {
         uint32_t v;

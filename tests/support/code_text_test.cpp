@@ -41,6 +41,23 @@ TEST(CodeTextTest, HoldsEveryLengthPaddedWithZeros) {
     }
 }
 
+// A text in a zero-padded field (a recorded push's code) is taken as the terminated text
+// would be: every length the field holds, GBK bytes included, after a longer code.
+TEST(CodeTextTest, TakesAZeroPaddedFieldAsItsText) {
+    CodeText code;
+    for (size_t length = 32; length-- > 0;) {
+        SCOPED_TRACE(length);
+        char field[32] = {};
+        for (size_t i = 0; i + 1 < sizeof field && i < length; i++)
+            field[i] = static_cast<char>(i % 3 == 1 ? 0x81 + i : i % 5 == 4 ? 0x01 : '0' + i % 10);
+        CodeText terminated;
+        terminated.AssignTerminated(field);
+        code.AssignZeroPadded(field, sizeof field);
+        EXPECT_EQ(code.str(), terminated.str());
+        EXPECT_EQ(std::string(code.Padded(), CodeText::kPadded), std::string(terminated.Padded(), CodeText::kPadded));
+    }
+}
+
 TEST(CodeTextTest, CopiesAreWhole) {
     for (const std::string &text : {std::string("600000"), std::string(30, '7')}) {
         const CodeText code(text);
