@@ -19,8 +19,13 @@ for n in 1000 101000; do
   (cd "$out" && callgrind_annotate --inclusive=yes "$n.out" >"$n.txt" 2>/dev/null)
 done
 for name in "$@"; do
-  first() { awk -v name="$name" 'index($0, name) && index($0, "[") { gsub(",", "", $1); print $1; exit }' "$1"; }
+  # The first count of a function line that names it (a count of zero is printed as ".").
+  first() { awk -v name="$name" 'index($0, name) && index($0, "[") && $1 ~ /^[0-9,]+$/ { gsub(",", "", $1); print $1; exit }' "$1"; }
   small=$(first "$out/1000.txt")
   large=$(first "$out/101000.txt")
-  echo "$name: $(( (${large:-0} - ${small:-0}) / 100000 )) instructions per cached push"
+  if [ -z "$large" ]; then
+    echo "$name: no function of its own in this build (inlined into its callers)"
+  else
+    echo "$name: $(( (large - ${small:-0}) / 100000 )) instructions per cached push"
+  fi
 done
