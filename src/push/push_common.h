@@ -57,7 +57,11 @@ public:
             if (text[i] != kept[i]) return false;
         return text[apiSize_] == 0;
     }
-    CodeText Host() const { return CodeText(std::string_view(reinterpret_cast<const char *>(host_), hostSize_)); }
+    CodeText Host() const {
+        CodeText code;
+        code.AssignPadded(reinterpret_cast<const char *>(host_), hostSize_);
+        return code;
+    }
 
     static constexpr size_t kNone = ~size_t(0);
 

@@ -19,9 +19,9 @@ public:
 
     CodeText() = default;
     explicit CodeText(std::string_view text) { Assign(text); }
-    CodeText(const CodeText &other) { Assign(other.view()); }
+    CodeText(const CodeText &other) { CopyFrom(other); }
     CodeText &operator=(const CodeText &other) {
-        Assign(other.view());
+        if (this != &other) CopyFrom(other);
         return *this;
     }
     CodeText(CodeText &&) noexcept = default;
@@ -39,20 +39,11 @@ public:
         // word reads of the stored code are served from those two stores (pieces stored
         // into a buffer and read back as a word would stall each read).
         static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the words hold the code's first bytes lowest");
-        uint64_t word0 = 0, word1 = 0;
-        if (n >= kPadded) {
-            word0 = Load64(from);
-            word1 = Load64(from + 8);
-        } else if (n > 8) {
-            word0 = Load64(from);
-            word1 = Load64(from + n - 8) >> (8 * (kPadded - n)); // bytes 8 to n - 1
-        } else if (n == 8) {
-            word0 = Load64(from);
-        } else if (n >= 4) {
-            word0 = Load32(from) | static_cast<uint64_t>(Load32(from + n - 4)) << (8 * (n - 4));
-        } else {
-            for (size_t i = 0; i < n; i++) word0 |= static_cast<uint64_t>(static_cast<unsigned char>(from[i])) << (8 * i);
-        }
+        uint64_t word0, word1;
+        if constexpr (sizeof(void *) == 4)
+            AssembleByHalfWords(from, n, word0, word1);
+        else
+            AssembleByWords(from, n, word0, word1);
         if (n > kPadded) {
             std::unique_ptr<char[]> whole(new char[n]);
             std::memcpy(whole.get(), from, n);
@@ -84,6 +75,58 @@ public:
         size_ = n;
     }
 
+    // A code of at most kPadded bytes whose padded words are at hand (another code's
+    // Padded(), zero past its end): taken as they are, with nothing measured or assembled.
+    void AssignPadded(const char *padded, size_t n) {
+        long_.reset();
+        std::memcpy(padded_, padded, kPadded);
+        size_ = n;
+    }
+
+    // The padded words of the n bytes at from, as Assign puts them together: from 8-byte
+    // loads, or (the 32-bit build) from 4-byte loads. Either build's tests check both.
+    static void AssembleByWords(const char *from, size_t n, uint64_t &word0, uint64_t &word1) {
+        word0 = word1 = 0;
+        if (n >= kPadded) {
+            word0 = Load64(from);
+            word1 = Load64(from + 8);
+        } else if (n > 8) {
+            word0 = Load64(from);
+            word1 = Load64(from + n - 8) >> (8 * (kPadded - n)); // bytes 8 to n - 1
+        } else if (n == 8) {
+            word0 = Load64(from);
+        } else if (n >= 4) {
+            word0 = Load32(from) | static_cast<uint64_t>(Load32(from + n - 4)) << (8 * (n - 4));
+        } else {
+            word0 = SmallHalfWord(from, n);
+        }
+    }
+    // The same from 4-byte loads, for a 32-bit build: each half of a word is a register
+    // there, and a 64-bit shift by a variable count is a branch and three instructions.
+    static void AssembleByHalfWords(const char *from, size_t n, uint64_t &word0, uint64_t &word1) {
+        uint32_t h0 = 0, h1 = 0, h2 = 0, h3 = 0;
+        if (n >= 12) {
+            h0 = Load32(from);
+            h1 = Load32(from + 4);
+            h2 = Load32(from + 8);
+            if (n >= kPadded)
+                h3 = Load32(from + 12);
+            else if (n > 12)
+                h3 = Load32(from + n - 4) >> (8 * (kPadded - n)); // bytes 12 to n - 1
+        } else if (n >= 8) {
+            h0 = Load32(from);
+            h1 = Load32(from + 4);
+            if (n > 8) h2 = Load32(from + n - 4) >> (8 * (12 - n)); // bytes 8 to n - 1
+        } else if (n >= 4) {
+            h0 = Load32(from);
+            if (n > 4) h1 = Load32(from + n - 4) >> (8 * (8 - n)); // bytes 4 to n - 1
+        } else {
+            h0 = SmallHalfWord(from, n);
+        }
+        word0 = h0 | static_cast<uint64_t>(h1) << 32;
+        word1 = h2 | static_cast<uint64_t>(h3) << 32;
+    }
+
     const char *data() const { return size_ > kPadded ? long_.get() : padded_; }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -94,6 +137,18 @@ public:
     const char *Padded() const { return padded_; }
 
 private:
+    // Fewer than 4 bytes, zero-extended.
+    static uint32_t SmallHalfWord(const char *from, size_t n) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < n; i++) v |= static_cast<uint32_t>(static_cast<unsigned char>(from[i])) << (8 * i);
+        return v;
+    }
+    void CopyFrom(const CodeText &other) {
+        if (other.size_ <= kPadded)
+            AssignPadded(other.padded_, other.size_);
+        else
+            Assign(other.view());
+    }
     static uint64_t Load64(const char *p) {
         uint64_t v;
         std::memcpy(&v, p, sizeof v);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,26 @@ TEST(CodeTextTest, TakesAZeroPaddedFieldAsItsText) {
         code.AssignZeroPadded(field, sizeof field);
         EXPECT_EQ(code.str(), terminated.str());
         EXPECT_EQ(std::string(code.Padded(), CodeText::kPadded), std::string(terminated.Padded(), CodeText::kPadded));
+    }
+}
+
+// Both ways of putting the padded words together (the 64-bit build's and the 32-bit
+// build's) give the code's bytes and zeros, and read only the code's own bytes: each text
+// sits in a buffer of exactly its length, so the address sanitizer sees a read past it.
+TEST(CodeTextTest, BothAssembliesReadOnlyTheCodesBytes) {
+    using Assemble = void (*)(const char *, size_t, uint64_t &, uint64_t &);
+    for (const Assemble assemble : {&CodeText::AssembleByWords, &CodeText::AssembleByHalfWords}) {
+        for (size_t length = 0; length <= 20; length++) {
+            SCOPED_TRACE(length);
+            std::unique_ptr<char[]> text(new char[length]);
+            for (size_t i = 0; i < length; i++) text[i] = static_cast<char>(i % 3 == 2 ? 0xC1 + i : '1' + i);
+            uint64_t words[2] = {~0ULL, ~0ULL};
+            assemble(text.get(), length, words[0], words[1]);
+            char padded[CodeText::kPadded];
+            std::memcpy(padded, words, sizeof padded);
+            for (size_t i = 0; i < CodeText::kPadded; i++)
+                EXPECT_EQ(padded[i], i < length ? text[i] : '\0') << i;
+        }
     }
 }
 
