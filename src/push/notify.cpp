@@ -36,22 +36,10 @@ void AppendOwned(TDataList &list, void *block) {
 
 } // namespace
 
-// Taken once per prepared notice (a notice is prepared for one record).
-inline void PendingNotice::TakeWindows(const WindowArray &windows) {
-    const size_t slots = windows.size();
-    uint32_t *to = inline_;
-    if (slots > kInline) {
-        more_.reset(new uint32_t[slots]);
-        to = more_.get();
-        handles_ = to;
-    }
-    size_t count = 0;
-    for (size_t i = 0; i < slots; i++) {
-        const uint32_t handle = windows[i];
-        to[count] = handle;
-        count += handle != 0;
-    }
-    count_ = count;
+uint32_t *PendingNotice::MoreHandles(size_t slots) {
+    more_.reset(new uint32_t[slots]);
+    handles_ = more_.get();
+    return more_.get();
 }
 
 void PendingNotice::PostTaken(RefusedPosts *refusedPosts) const {
@@ -78,23 +66,6 @@ void PendingNotice::CountRefused(uint32_t refused, RefusedPosts *refusedPosts) c
     if (!refusedPosts) return;
     refusedPosts->MarkRepostPending();
     refusedPosts->Count(refused);
-}
-
-void PendingNotice::PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly) {
-    const uint8_t mode = record.OutputMode;
-    if (mode > 1 || (hostQuoteOnly && mode != 1)) return;
-    TakeWindows(record.RealTimeWindows);
-    if (count_ == 0) return;
-    record_ = &record;
-    // The common push, kept short: a mode 1 record whose item is its list's. One fill serves
-    // every window: they are told about the same state. The host may be reading the item
-    // right now, so only the fields that changed are written, each once (never blanked,
-    // never half old).
-    if (HostQuoteItem *item = ShownHostQuoteItem(record)) {
-        data_ = reinterpret_cast<intptr_t>(record.NotifyList->AsVsList());
-        return RefreshHostQuote(record, item);
-    }
-    PrepareItemLocked(record, mode);
 }
 
 void PendingNotice::PrepareItemLocked(TDataIndex &record, uint8_t mode) {

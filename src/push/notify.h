@@ -20,6 +20,7 @@
 
 #include "push/post_failures.h"
 #include "store/data_index.h"
+#include "store/host_quote.h"
 #include "store/quote_store.h"
 
 namespace vs {
@@ -33,7 +34,22 @@ public:
     PendingNotice &operator=(const PendingNotice &) = delete;
 
     // With record.Lock held: the real-time step (hostQuoteOnly: mode 1 records only).
-    void PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly = false);
+    // Inline: the common push, a mode 1 record whose item is its list's, pays no call. One
+    // fill serves every window: they are told about the same state. The host may be
+    // reading the item right now, so only the fields that changed are written, each once
+    // (never blanked, never half old).
+    void PrepareRealTimeLocked(TDataIndex &record, bool hostQuoteOnly = false) {
+        const uint8_t mode = record.OutputMode;
+        if (mode > 1 || (hostQuoteOnly && mode != 1)) return;
+        TakeWindows(record.RealTimeWindows);
+        if (count_ == 0) return;
+        record_ = &record;
+        if (HostQuoteItem *item = ShownHostQuoteItem(record)) {
+            data_ = reinterpret_cast<intptr_t>(record.NotifyList->AsVsList());
+            return RefreshHostQuote(record, item);
+        }
+        PrepareItemLocked(record, mode);
+    }
     // With record.Lock held: the NEEQ step.
     void PrepareNeeqLocked(TDataIndex &record, bool firstSubscription);
     // Posts window message 2025, wParam 263, to every window taken; without the lock. A
@@ -44,7 +60,20 @@ public:
     }
 
 private:
-    void TakeWindows(const WindowArray &windows);
+    // Taken once per prepared notice (a notice is prepared for one record).
+    void TakeWindows(const WindowArray &windows) {
+        const size_t slots = windows.size();
+        uint32_t *to = slots > kInline ? MoreHandles(slots) : inline_;
+        size_t count = 0;
+        for (size_t i = 0; i < slots; i++) {
+            const uint32_t handle = windows[i];
+            to[count] = handle;
+            count += handle != 0;
+        }
+        count_ = count;
+    }
+    // Room for the handles of a record with more windows than the inline ones.
+    uint32_t *MoreHandles(size_t slots);
     // The real-time step's other cases: an item to make, replace or rebuild.
     [[gnu::noinline]] void PrepareItemLocked(TDataIndex &record, uint8_t mode);
     void PostTaken(RefusedPosts *refused) const;

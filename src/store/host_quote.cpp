@@ -145,24 +145,29 @@ SharedBlock<HostQuoteItem> NewHostQuoteItem(const TDataIndex &record) {
     return item;
 }
 
-void RefreshHostQuote(const TDataIndex &record, HostQuoteItem *item) {
+void RefreshHostQuoteFields(const TDataIndex &record, HostQuoteItem *item) {
     if (!item->shown.named && record.Name[0] != 0) {
         WriteName(record, &item->quote);
         item->shown.named = true;
     }
-    // A simple quote's or order book's notice finds what its push wrote shown already.
     const PushCounts &shown = item->shown.written;
     if (shown.prices != record.Pushed.prices || shown.levels != record.Pushed.levels ||
         shown.limits != record.Pushed.limits)
         WriteValues<false>(record, &item->quote, item->shown);
 #ifndef NDEBUG
-    // A writer of a record's prices or levels that does not count its write leaves the item
-    // behind the record: debug builds hold every refresh against a full rebuild.
-    THostQuote rebuilt;
-    FillHostQuote(record, &rebuilt);
-    assert(std::memcmp(&rebuilt, &item->quote, sizeof rebuilt) == 0 && "an uncounted write of prices or levels");
+    HoldRefreshAgainstRebuild(record, *item);
 #endif
 }
+
+#ifndef NDEBUG
+// A writer of a record's prices or levels that does not count its write leaves the item
+// behind the record: debug builds hold every refresh against a full rebuild.
+void HoldRefreshAgainstRebuild(const TDataIndex &record, const HostQuoteItem &item) {
+    THostQuote rebuilt;
+    FillHostQuote(record, &rebuilt);
+    assert(std::memcmp(&rebuilt, &item.quote, sizeof rebuilt) == 0 && "an uncounted write of prices or levels");
+}
+#endif
 
 void ApplyBookLevels(TDataIndex &record, const BookLevels &levels, bool notify) {
     HostQuoteItem *const item = notify ? ShownHostQuoteItem(record) : nullptr;

@@ -51,8 +51,23 @@ SharedBlock<HostQuoteItem> NewHostQuoteItem(const TDataIndex &record);
 // field is ever blanked and each changed field is written once, with its new value.
 // Afterwards the item holds exactly the bytes FillHostQuote would give. A record's code
 // and market never change, so they are written only when the item is made. The caller
-// holds record.Lock.
-void RefreshHostQuote(const TDataIndex &record, HostQuoteItem *item);
+// holds record.Lock. Inline: a simple quote's or order book's notice finds what its push
+// wrote shown already, and then pays no call.
+void RefreshHostQuoteFields(const TDataIndex &record, HostQuoteItem *item);
+#ifndef NDEBUG
+void HoldRefreshAgainstRebuild(const TDataIndex &record, const HostQuoteItem &item);
+#endif
+inline void RefreshHostQuote(const TDataIndex &record, HostQuoteItem *item) {
+    const PushCounts &shown = item->shown.written;
+    if ((item->shown.named || record.Name[0] == 0) && shown.prices == record.Pushed.prices &&
+        shown.levels == record.Pushed.levels && shown.limits == record.Pushed.limits) {
+#ifndef NDEBUG
+        HoldRefreshAgainstRebuild(record, *item);
+#endif
+        return;
+    }
+    RefreshHostQuoteFields(record, item);
+}
 
 // The record's own item when its notification list holds it first (output mode 1), or
 // none: the item a push keeps current in place. The caller holds record.Lock (the host's
