@@ -3,6 +3,7 @@
 // so tests can replace the clock and sleeping (see ScopedEnv) without sleeping for real.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -87,10 +88,17 @@ public:
     virtual char PathSeparator() = 0;
 };
 
-// The environment in use: the operating system's, unless a test installed another.
-Env &env();
 // The operating system's own environment.
 Env &SystemEnv();
+namespace env_detail {
+extern std::atomic<Env *> replacement; // SetEnv's, or null
+}
+// The environment in use: the operating system's, unless a test installed another. Inline:
+// the push path asks for it on every push.
+inline Env &env() {
+    Env *replacement = env_detail::replacement.load(std::memory_order_acquire);
+    return replacement ? *replacement : SystemEnv();
+}
 // Installs an environment (null restores the system's); returns the previous one.
 Env *SetEnv(Env *replacement);
 
