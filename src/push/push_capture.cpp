@@ -70,7 +70,8 @@ void ReadNeeqOrders(INeeqOrders *o, RecordedOrders *r) {
     r->askStored = ReadSide([o](int32_t i) { return o->Ask(i); }, r->askCount, r->ask);
 }
 
-bool CaptureQuote(IPushMessage *message, RecordedPush *out) {
+// Inlined into the kinds that read a simple quote: the common push pays no call for it.
+[[gnu::always_inline]] inline bool CaptureQuote(IPushMessage *message, RecordedPush *out) {
     ApiRef<ISimpleQuote> quote(message->SimpleQuote(nullptr, kAllData));
     if (!quote) return false;
     ReadQuote(quote.get(), &out->quote);

@@ -167,7 +167,26 @@ void QuoteRecorder::Put(const uint8_t *record, size_t size) {
     else dropped_.fetch_add(1, std::memory_order_relaxed);
 }
 
-template <class Encode> void QuoteRecorder::PutEncoded(size_t size, Encode encode) {
+namespace {
+
+// A record across the ring's end (once per round of the ring): through a buffer, in two
+// pieces. Apart from PutEncoded, so that the common record pays nothing for it.
+template <class Encode, class Put> [[gnu::noinline]] void PutThroughBuffer(size_t size, Encode encode, Put put) {
+    if (size <= kStackRecordBytes) {
+        uint8_t bytes[kStackRecordBytes];
+        encode(bytes);
+        put(bytes, size);
+    } else {
+        std::vector<uint8_t> bytes(size);
+        encode(bytes.data());
+        put(bytes.data(), size);
+    }
+}
+
+} // namespace
+
+// Inlined into the two recorders: a push's record costs no call but its encoding.
+template <class Encode> [[gnu::always_inline]] inline void QuoteRecorder::PutEncoded(size_t size, Encode encode) {
     switch (ring_.PutInPlace(size, encode)) {
     case RecordRing::Placed::kStored:
         queued_.fetch_add(1, std::memory_order_release);
@@ -178,16 +197,7 @@ template <class Encode> void QuoteRecorder::PutEncoded(size_t size, Encode encod
     case RecordRing::Placed::kWraps:
         break;
     }
-    // Across the ring's end (once per round of the ring): through a buffer, in two pieces.
-    if (size <= kStackRecordBytes) {
-        uint8_t bytes[kStackRecordBytes];
-        encode(bytes);
-        Put(bytes, size);
-    } else {
-        std::vector<uint8_t> bytes(size);
-        encode(bytes.data());
-        Put(bytes.data(), size);
-    }
+    PutThroughBuffer(size, encode, [this](const uint8_t *bytes, size_t n) { Put(bytes, n); });
 }
 
 bool QuoteRecorder::RecordPush(int32_t regId, IPushMessage *message, int32_t results, const int32_t *resultId,
