@@ -79,7 +79,7 @@ void ReadNeeqOrders(INeeqOrders *o, RecordedOrders *r) {
     return true;
 }
 
-void CaptureParts(IPushMessage *message, bool hongKongTypes, RecordedPush *out) {
+void CaptureParts(IPushMessage *message, char market, RecordedPush *out) {
     switch (out->kind) {
     case 2: {
         ApiRef<IMinuteData> minutes(message->MinuteData(nullptr));
@@ -99,8 +99,7 @@ void CaptureParts(IPushMessage *message, bool hongKongTypes, RecordedPush *out) 
     }
     case 3:
         CaptureQuote(message, out);
-        if ((out->parts & kPartCodeInfo) &&
-            HostMarketOfPush(out->info.marketType, hongKongTypes) == VS_MARKET_SZ_HK_CONNECT) {
+        if (market == VS_MARKET_SZ_HK_CONNECT) {
             ApiRef<ISgtQuota> quota(message->SgtQuota(nullptr));
             if (quota) {
                 out->parts |= kPartSgtQuota;
@@ -186,13 +185,14 @@ void CaptureParts(IPushMessage *message, bool hongKongTypes, RecordedPush *out) 
 
 } // namespace
 
-void CapturePush(IPushMessage *message, int32_t regId, int32_t results, const int32_t *resultId, bool hongKongTypes,
+char CapturePush(IPushMessage *message, int32_t regId, int32_t results, const int32_t *resultId, bool hongKongTypes,
                  RecordedPush *out) {
     out->regId = regId;
     out->results = results;
     out->kind = resultId ? *resultId : 0;
     out->parts = resultId ? uint32_t{kPartKind} : 0u;
-    if (!message) return;
+    if (!message) return 0;
+    char market = 0;
     {
         ApiRef<ICodeInfo> info(message->CodeInfo(nullptr));
         if (info) {
@@ -201,9 +201,11 @@ void CapturePush(IPushMessage *message, int32_t regId, int32_t results, const in
             CopyRecordText(out->info.name, sizeof out->info.name, info->Name());
             out->info.marketType = info->MarketType();
             out->info.status = info->Status();
+            market = HostMarketOfPush(out->info.marketType, hongKongTypes);
         }
     }
-    if (resultId) CaptureParts(message, hongKongTypes, out);
+    if (resultId) CaptureParts(message, market, out);
+    return market;
 }
 
 } // namespace vs

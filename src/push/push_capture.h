@@ -15,8 +15,10 @@ namespace vs {
 // 6: NEEQ levels; 7: NEEQ orders; 12: the combined NEEQ object's orders and levels; 17
 // VCM; 18 CAS; 19 Stock Connect status. Every kind: the code information. Each object is
 // released before the next is asked for. out may be default-initialised: what its parts
-// say is written, nothing else. Never throws but for memory for a minute line.
-void CapturePush(veloapi::IPushMessage *message, int32_t regId, int32_t results, const int32_t *resultId,
+// say is written, nothing else. Never throws but for memory for a minute line. Returns the
+// push's host market (HostMarketOfPush), 0 without code information: the capture needs it
+// for a simple quote, and the dispatch takes it from here.
+char CapturePush(veloapi::IPushMessage *message, int32_t regId, int32_t results, const int32_t *resultId,
                  bool hongKongTypes, veloapi::RecordedPush *out);
 
 } // namespace vs

@@ -108,13 +108,13 @@ void DispatchRecorded(PushContext &ctx, int32_t regId, IPushMessage *message, in
                       const int32_t *resultId) {
     const bool hongKongTypes = HongKongTypes(ctx);
     RecordedPush push;
-    if (!ctx.recorder->RecordPush(regId, message, results, resultId, hongKongTypes, &push)) {
+    char market; // the capture's HostMarketOfPush
+    if (!ctx.recorder->RecordPush(regId, message, results, resultId, hongKongTypes, &push, &market)) {
         DispatchRead(ctx, regId, message, results, resultId); // not captured: read as without a recorder
         return;
     }
     LogPush(regId, results, push.kind);
     if (!message || !resultId || !(push.parts & kPartCodeInfo)) return;
-    const char market = HostMarketOfPush(push.info.marketType, hongKongTypes);
     if (!market) return;
     if (ctx.feedActivity) ctx.feedActivity->CountPush(push.info.marketType);
     if (push.kind != 3) {

@@ -201,10 +201,10 @@ template <class Encode> [[gnu::always_inline]] inline void QuoteRecorder::PutEnc
 }
 
 bool QuoteRecorder::RecordPush(int32_t regId, IPushMessage *message, int32_t results, const int32_t *resultId,
-                               bool hongKongTypes, RecordedPush *out) {
+                               bool hongKongTypes, RecordedPush *out, char *hostMarket) {
     try {
         const int64_t received = WallMicros();
-        CapturePush(message, regId, results, resultId, hongKongTypes, out);
+        *hostMarket = CapturePush(message, regId, results, resultId, hongKongTypes, out);
         const RecordedPush &push = *out;
         const size_t size = PushRecordSize(push);
         PutEncoded(size, [&](uint8_t *bytes) { EncodePushRecord(bytes, size, received, push); });

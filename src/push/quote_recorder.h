@@ -107,9 +107,9 @@ public:
     // reads the push into *out (push/push_capture.h) and stores its record: the dispatch
     // hands *out on to the handlers, so the message is read once. False, the record
     // dropped and counted, when there was no memory to capture it (a long minute line):
-    // *out is then incomplete.
+    // *out is then incomplete. *hostMarket: CapturePush's.
     bool RecordPush(int32_t regId, veloapi::IPushMessage *message, int32_t results, const int32_t *resultId,
-                    bool hongKongTypes, veloapi::RecordedPush *out);
+                    bool hongKongTypes, veloapi::RecordedPush *out, char *hostMarket);
     void RecordConnection(int32_t marketType, int32_t connection, int32_t state);
     // Stores an encoded record (the two above end here).
     void Put(const uint8_t *record, size_t size);
