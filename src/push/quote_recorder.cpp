@@ -171,15 +171,15 @@ namespace {
 
 // A record across the ring's end (once per round of the ring): through a buffer, in two
 // pieces. Apart from PutEncoded, so that the common record pays nothing for it.
-template <class Encode, class Put> [[gnu::noinline]] void PutThroughBuffer(size_t size, Encode encode, Put put) {
+template <class Encode> [[gnu::noinline]] void PutThroughBuffer(QuoteRecorder &recorder, size_t size, Encode encode) {
     if (size <= kStackRecordBytes) {
         uint8_t bytes[kStackRecordBytes];
         encode(bytes);
-        put(bytes, size);
+        recorder.Put(bytes, size);
     } else {
         std::vector<uint8_t> bytes(size);
         encode(bytes.data());
-        put(bytes.data(), size);
+        recorder.Put(bytes.data(), size);
     }
 }
 
@@ -197,7 +197,7 @@ template <class Encode> [[gnu::always_inline]] inline void QuoteRecorder::PutEnc
     case RecordRing::Placed::kWraps:
         break;
     }
-    PutThroughBuffer(size, encode, [this](const uint8_t *bytes, size_t n) { Put(bytes, n); });
+    PutThroughBuffer(*this, size, encode);
 }
 
 bool QuoteRecorder::RecordPush(int32_t regId, IPushMessage *message, int32_t results, const int32_t *resultId,
