@@ -45,9 +45,13 @@ class KeptCode {
 public:
     void KeepApi(const CodeText &api) { apiSize_ = Words(api, api_); }
     void KeepHost(const CodeText &host) { hostSize_ = Words(host, host_); }
-    // The kept host code's words and size (its size is kNone when none is kept).
-    const uint64_t *HostWords() const { return host_; }
-    size_t HostSize() const { return hostSize_; }
+    bool HasHost() const { return hostSize_ != kNone; }
+    // True when host is the kept host code: the same size and padded words.
+    bool IsHost(const CodeText &host) const {
+        uint64_t padded[2];
+        std::memcpy(padded, host.Padded(), sizeof padded);
+        return host.size() == hostSize_ && padded[0] == host_[0] && padded[1] == host_[1];
+    }
     // True when text is the kept API code (and a host code is kept): compared byte by byte
     // up to the kept code's end, so a shorter text is never read past its NUL.
     bool Maps(const char *text) const {

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "push/push_common.h"
 #include "push/push_context.h"
@@ -32,7 +31,7 @@ class FoundRecord {
 public:
     void Keep(TDataIndex *record, char market, const CodeText &hostCode) {
         code_.KeepHost(hostCode);
-        record_ = code_.HostSize() != KeptCode::kNone ? record : nullptr;
+        record_ = code_.HasHost() ? record : nullptr;
         market_ = market;
     }
     void KeepTime(int32_t now) {
@@ -44,12 +43,7 @@ public:
     // The kept record when market and host code are the kept ones, else null.
     TDataIndex *For(char market, const CodeText &hostCode) const {
         if (!record_) return nullptr; // the rest is set only with a record
-        uint64_t padded[2];
-        std::memcpy(padded, hostCode.Padded(), sizeof padded);
-        const uint64_t *kept = code_.HostWords();
-        const bool same = market == market_ && hostCode.size() == code_.HostSize() && padded[0] == kept[0] &&
-                          padded[1] == kept[1];
-        return same ? record_ : nullptr;
+        return market == market_ && code_.IsHost(hostCode) ? record_ : nullptr;
     }
     // The push's codes: the first handler keeps the API code here, Keep the host code.
     KeptCode *Code() { return &code_; }

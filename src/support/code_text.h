@@ -51,9 +51,7 @@ public:
         } else {
             long_.reset();
         }
-        std::memcpy(padded_, &word0, 8);
-        std::memcpy(padded_ + 8, &word1, 8);
-        size_ = n;
+        StoreWords(word0, word1, n);
     }
 
     // A text in a fixed field of size bytes (at least kPadded) that is zero past the text's
@@ -70,9 +68,7 @@ public:
             return;
         }
         long_.reset();
-        std::memcpy(padded_, &word0, 8);
-        std::memcpy(padded_ + 8, &word1, 8);
-        size_ = n;
+        StoreWords(word0, word1, n);
     }
 
     // A code of at most kPadded bytes whose padded words are at hand (another code's
@@ -142,6 +138,12 @@ private:
         uint32_t v = 0;
         for (size_t i = 0; i < n; i++) v |= static_cast<uint32_t>(static_cast<unsigned char>(from[i])) << (8 * i);
         return v;
+    }
+    // The padded words as two whole stores, and the size.
+    void StoreWords(uint64_t word0, uint64_t word1, size_t n) {
+        std::memcpy(padded_, &word0, 8);
+        std::memcpy(padded_ + 8, &word1, 8);
+        size_ = n;
     }
     void CopyFrom(const CodeText &other) {
         if (other.size_ <= kPadded)
