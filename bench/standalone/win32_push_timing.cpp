@@ -66,9 +66,11 @@ public:
 
 struct Figure {
     double nsPerPush;
+    double floorNs;                    // the floor's median over the repetitions beside this figure's
+    double ratio;                      // the median of each repetition's time over the floor's just before it
     double clockReads, localTimeCalls; // per push
     long localTimeTotal;               // over every repetition
-    double seconds;                    // of every repetition
+    double seconds;                    // of every repetition, the floor's among them
 };
 
 double Median(std::vector<double> v) {
@@ -78,11 +80,42 @@ double Median(std::vector<double> v) {
 
 constexpr int kRepetitions = 5;
 
-template <class Push> Figure Time(TimingEnv &env, int codes, int pushes, Push push) {
-    std::vector<double> ns;
+// The floor: the bytes one push writes (a quote block and a THostQuote) copied into 10,000
+// records in turn, as the pushes of 10,000 codes write theirs.
+class CopyFloor {
+public:
+    CopyFloor() : records_(bench::kFeedCodes) { std::memset(&source_, 0x11, sizeof source_); }
+
+    // One repetition: ns per copy.
+    double Repetition(int pushes) {
+        int at = 0;
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < pushes; ++i) {
+            std::memcpy(&records_[at], &source_, sizeof source_);
+            asm volatile("" : : "r"(&records_[at]) : "memory"); // the copy happens, once per push
+            if (++at == bench::kFeedCodes) at = 0;
+            source_.block.Time++;
+        }
+        return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / pushes;
+    }
+
+private:
+    struct Written {
+        TQuoteRecord block;
+        THostQuote host;
+    };
+    std::vector<Written> records_;
+    Written source_;
+};
+
+// Each repetition of the pushes follows one of the floor, so a ratio compares two times
+// taken a moment apart: the machine is shared, and its speed drifts over a run.
+template <class Push> Figure Time(TimingEnv &env, CopyFloor &floor, int codes, int pushes, Push push) {
+    std::vector<double> ns, floors, ratios;
     long clock0 = env.nowCalls, local0 = gGetLocalTimeCalls;
     Clock::time_point began = Clock::now();
     for (int r = 0; r < kRepetitions; ++r) {
+        floors.push_back(floor.Repetition(pushes));
         int at = 0;
         Clock::time_point start = Clock::now();
         for (int i = 0; i < pushes; ++i) {
@@ -90,33 +123,16 @@ template <class Push> Figure Time(TimingEnv &env, int codes, int pushes, Push pu
             if (++at == codes) at = 0;
         }
         ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() / pushes);
+        ratios.push_back(ns.back() / floors.back());
     }
     const double all = static_cast<double>(kRepetitions) * pushes;
-    return Figure{Median(ns), (env.nowCalls - clock0) / all, (gGetLocalTimeCalls - local0) / all,
-                  gGetLocalTimeCalls - local0, std::chrono::duration<double>(Clock::now() - began).count()};
-}
-
-double CopyFloor(int pushes) {
-    struct Written {
-        TQuoteRecord block;
-        THostQuote host;
-    };
-    std::vector<Written> records(bench::kFeedCodes);
-    Written source;
-    std::memset(&source, 0x11, sizeof source);
-    std::vector<double> ns;
-    for (int r = 0; r < kRepetitions; ++r) {
-        int at = 0;
-        Clock::time_point start = Clock::now();
-        for (int i = 0; i < pushes; ++i) {
-            std::memcpy(&records[at], &source, sizeof source);
-            asm volatile("" : : "r"(&records[at]) : "memory"); // the copy happens, once per push
-            if (++at == bench::kFeedCodes) at = 0;
-            source.block.Time++;
-        }
-        ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() / pushes);
-    }
-    return Median(ns);
+    return Figure{Median(ns),
+                  Median(floors),
+                  Median(ratios),
+                  (env.nowCalls - clock0) / all,
+                  (gGetLocalTimeCalls - local0) / all,
+                  gGetLocalTimeCalls - local0,
+                  std::chrono::duration<double>(Clock::now() - began).count()};
 }
 
 LRESULT CALLBACK PlainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -158,10 +174,10 @@ void TimeHungCheck(int pushes) {
     for (uint32_t w : windows) DestroyWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(w)));
 }
 
-void Print(const char *name, int codes, const Figure &f, double floor) {
-    std::printf("%-16s %5d codes %6.0f ns/push %5.1fx floor  per push: %.4f clock reads, %.4f GetLocalTime"
+void Print(const char *name, int codes, const Figure &f) {
+    std::printf("%-16s %5d codes %6.0f ns/push %5.2fx floor (%.1f ns)  per push: %.4f clock reads, %.4f GetLocalTime"
                 " (%ld in %.2f s)\n",
-                name, codes, f.nsPerPush, f.nsPerPush / floor, f.clockReads, f.localTimeCalls, f.localTimeTotal,
+                name, codes, f.nsPerPush, f.ratio, f.floorNs, f.clockReads, f.localTimeCalls, f.localTimeTotal,
                 f.seconds);
 }
 
@@ -178,20 +194,20 @@ int main(int argc, char **argv) {
         feed.message.info = &feed.infos[i];
         vs::DealSIMPLEQUOTE(feed.ctx, '1', &feed.message);
     }
-    const double floor = CopyFloor(pushes);
-    std::printf("floor: %u bytes into %d records: %.1f ns/push%s\n",
-                static_cast<unsigned>(sizeof(TQuoteRecord) + sizeof(THostQuote)), bench::kFeedCodes, floor,
+    CopyFloor floor;
+    std::printf("floor: %u bytes into %d records, a repetition before each of a figure's%s\n",
+                static_cast<unsigned>(sizeof(TQuoteRecord) + sizeof(THostQuote)), bench::kFeedCodes,
                 counted ? "" : "  (GetLocalTime not counted: no import found)");
     const int32_t kind = 3;
     for (int codes : {bench::kFeedCodes, 1}) {
-        Print("push callback", codes, Time(env, codes, pushes, [&](int at) {
+        Print("push callback", codes, Time(env, floor, codes, pushes, [&](int at) {
                   feed.message.info = &feed.infos[at];
                   vs::DispatchQuotePush(feed.ctx, 1, &feed.message, 1, &kind);
-              }), floor);
-        Print("DealSIMPLEQUOTE", codes, Time(env, codes, pushes, [&](int at) {
+              }));
+        Print("DealSIMPLEQUOTE", codes, Time(env, floor, codes, pushes, [&](int at) {
                   feed.message.info = &feed.infos[at];
                   vs::DealSIMPLEQUOTE(feed.ctx, '1', &feed.message);
-              }), floor);
+              }));
     }
     std::printf("posts stubbed: %lld\n", static_cast<long long>(env.posts));
     TimeHungCheck(pushes);
